@@ -2,10 +2,12 @@
 #include "e2e_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -79,5 +81,72 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = ReadFile(outpath);
   r.err = ReadFile(errpath);
+  return r;
+}
+
+void StartProgram(Child* child, const std::string& exe, const std::vector<std::string>& args,
+                  const fs::path& cwd, const std::function<void()>& inchild) {
+  // Close-on-exec: a second child started later must not hold this one's
+  // pipes open (dup2 clears the flag on the child's own 0, 1 and 2).
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(125);
+    if (inchild) inchild();
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  child->pid = pid;
+  child->in = in[1];
+  child->out = out[0];
+  child->err = err[0];
+}
+
+bool AwaitText(Child* child, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (child->seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd p{child->out, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char chunk[256];
+    ssize_t n = read(child->out, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    child->seen.append(chunk, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+std::string ReadAll(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+}  // namespace
+
+RunResult FinishProgram(Child* child) {
+  if (child->in >= 0) close(child->in);
+  child->in = -1;
+  RunResult r;
+  if (child->out >= 0) child->seen += ReadAll(child->out);
+  child->out = -1;
+  r.err = ReadAll(child->err);
+  int wstatus = 0;
+  waitpid(child->pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = child->seen;
   return r;
 }

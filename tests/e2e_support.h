@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,26 @@ void WriteFile(const std::filesystem::path& path, const std::string& text);
 // Writes a data folder: Init.d holding kmax (with n = 0 and the thirteen
 // fixed fields) and 1.Par holding `samples`.
 void WriteRun(const std::filesystem::path& folder, int kmax, const std::string& samples);
+
+// A program running with its standard input, output and error on pipes, so
+// that a test can act while it waits at its key prompt.
+struct Child {
+  int pid = -1;
+  int in = -1;       // writes its standard input; -1 once closed
+  int out = -1;      // reads its standard output; -1 once closed
+  int err = -1;      // reads its standard error
+  std::string seen;  // its standard output so far
+};
+
+// Starts `exe` with `args` in the folder `cwd`. `inchild`, if given, runs in
+// the new process right before the program starts (same process id).
+void StartProgram(Child* child, const std::string& exe, const std::vector<std::string>& args,
+                  const std::filesystem::path& cwd, const std::function<void()>& inchild = {});
+
+// Reads the child's standard output until `text` has appeared in it; false
+// if it did not within 20 seconds or the output ended first.
+bool AwaitText(Child* child, const std::string& text);
+
+// Closes the child's standard input (end of input is its key), reads the
+// rest of its output and error, and waits for it to end.
+RunResult FinishProgram(Child* child);

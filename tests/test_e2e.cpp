@@ -244,12 +244,8 @@ const FailureCase kFailures[] = {
        for (int i = 0; i < 39; ++i) rec += " 1";
        WriteRun(dir / "d", 13, "1\n" + rec + "\n");
      }},
-    {"plot file cannot be created", {"d"}, 1, {"d/ParHistos.d.tmp", "cannot create"},
-     [](const fs::path& dir) { GoodRun(dir); fs::create_directories(dir / "d" / "ParHistos.d.tmp"); }},
     {"plot file cannot replace the old one", {"d"}, 1, {"d/ParHistos.d", "cannot replace"},
      [](const fs::path& dir) { GoodRun(dir); fs::create_directories(dir / "d" / "ParHistos.d" / "x"); }},
-    {"ready flag cannot be created", {"d"}, 1, {"ReadyFileFlag.d", "cannot create"},
-     [](const fs::path& dir) { GoodRun(dir); fs::create_directories(dir / "ReadyFileFlag.d"); }},
 };
 
 TEST(Run, FailuresStopWithOneLineAndKeepTheEarlierPlotFile) {

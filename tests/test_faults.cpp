@@ -189,7 +189,7 @@ TEST(Faults, SampleFileThatDisappearsBetweenPasses) {
 }
 
 // Writes that fail: the file-size limit of the process cuts the plot file
-// short, the ready flag cannot be created, or cannot take its value.
+// short. (The ready flag's faults are with the interference cases.)
 TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
   // The plot file's size from a run without a limit; stdout and stderr of the
   // run are files too and stay well below every limit used here.
@@ -221,44 +221,9 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    ExpectOneErrorLine(r, {"parhistos50: d/ParHistos.d.tmp: cannot write the plot file: File too large\n"});
+    ExpectOneErrorLine(r, {"parhistos50: d/ParHistos.d.tmp-", ": cannot write the plot file: File too large\n"});
     EXPECT_EQ(Take(dir.path), before);
   }
-}
-
-TEST(Faults, ReadyFlagThatCannotBeCreatedOrWritten) {
-  // A link into a folder that does not exist: the flag cannot be created,
-  // so the run ends before the plot file moves.
-  TempDir dir;
-  GoodRun(dir.path);
-  fs::create_symlink("no/such/folder/flag", dir.path / "ReadyFileFlag.d");
-  const Snapshot before = Take(dir.path);
-  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path, "x");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Press key to finish\n"), std::string::npos);
-  EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
-  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot create the ready flag file: "
-                   "No such file or directory\n");
-  EXPECT_EQ(Take(dir.path), before);
-
-  // A flag that opens but cannot take its value (a full device). The flag is
-  // created first and the plot file moved right after it, before the value is
-  // written: so the new plot file, complete, is in place, and the unfinished
-  // flag is removed.
-  TempDir full;
-  WriteRun(full.path / "d", 2, kFiveRecords);
-  ASSERT_EQ(RunProgram(PH50_QUICK, {"d"}, full.path).status, 0);
-  const std::string plot = ReadFile(full.path / "d" / "ParHistos.d");
-  WriteFile(full.path / "d" / "ParHistos.d", kEarlier);
-  fs::remove(full.path / "ReadyFileFlag.d");
-  fs::create_symlink("/dev/full", full.path / "ReadyFileFlag.d");
-  r = RunProgram(PH50_QUICK, {"d"}, full.path, "x");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: "
-                   "No space left on device\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(full.path / "ReadyFileFlag.d")));
-  EXPECT_FALSE(fs::exists(full.path / "d" / "ParHistos.d.tmp"));
-  EXPECT_EQ(ReadFile(full.path / "d" / "ParHistos.d"), plot);
 }
 
 // The sample store holds 209,999 sweeps of one count and 12 components.

@@ -4,8 +4,8 @@
 #   - take one key, without echo and without Enter, and finish with status 0;
 #     a key of several bytes (an arrow) too, leaving none of them to the shell;
 #   - on Ctrl-C during the wait, end by the signal and leave the terminal as
-#     it found it (echo and line mode on), no temporary plot file, no ready
-#     flag and the earlier ParHistos.d as it was;
+#     it found it (echo and line mode on), no temporary plot file and no ready
+#     flag; the new ParHistos.d, complete before the prompt, stays in place;
 #   - after Ctrl-Z and fg, wait for its one key again.
 # The terminal's settings are read with stty in the same pane, before and
 # after the program. The test waits on what it can see (the pane's text, the
@@ -83,7 +83,8 @@ between=$(pane | sed -n '/^Press key to finish/,/Please Wait/p' | sed '1d;$d')
 [[ $(cat "$work/ReadyFileFlag.d") == 999.999000 ]] || fail "no ready flag after run 1"
 [[ $(head -n 1 "$work/d/ParHistos.d") == 1 ]] || fail "no new plot file after run 1"
 
-# 2. Ctrl-C at the key prompt: the run dies of SIGINT and leaves nothing.
+# 2. Ctrl-C at the key prompt: the run dies of SIGINT; its finished plot file
+# stays, and it leaves nothing else.
 printf '%s' "$earlier" >"$work/d/ParHistos.d"
 rm -f "$work/ReadyFileFlag.d"
 tm send-keys -t t "clear; bash run.sh 2" Enter
@@ -93,8 +94,8 @@ tm send-keys -t t C-c
 wait_until "the end of run 2" test -s "$work/status2"
 [[ $(cat "$work/status2") == 130 ]] || fail "run 2 ended with status $(cat "$work/status2"), not by SIGINT"
 cmp -s "$work/before2" "$work/after2" || fail "terminal settings changed by Ctrl-C"
-[[ $(cat "$work/d/ParHistos.d") == "$earlier" ]] || fail "the earlier plot file changed"
-[[ ! -e $work/d/ParHistos.d.tmp ]] || fail "temporary plot file left behind"
+[[ $(head -n 1 "$work/d/ParHistos.d") == 1 ]] || fail "the finished plot file was taken back"
+! compgen -G "$work/d/ParHistos.d.tmp*" >/dev/null || fail "temporary plot file left behind"
 [[ ! -e $work/ReadyFileFlag.d ]] || fail "ready flag written after Ctrl-C"
 
 # 3. A key that sends several bytes (an arrow: ESC [ A) is one key press; the

@@ -8,9 +8,12 @@
 // and, after a key press, ReadyFileFlag.d in the working directory.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
-// and 1 for anything else. The plot file is written under a temporary name and
-// moved over ParHistos.d only at the end of a successful run, so a failed or
-// interrupted run leaves any earlier ParHistos.d as it was.
+// and 1 for anything else. The plot file and the ready flag are each written
+// under a temporary name of this run's own and moved into place by one
+// rename once complete: the plot file as soon as its last count is written,
+// before "Output in file ParHistos.d"; the flag after the key. A failed or
+// interrupted run removes its own unfinished files and leaves every earlier
+// result as it was.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,30 +29,36 @@ namespace {
 constexpr const char* kProgram = PARHISTOS_NUMINTVLS == 50 ? "parhistos50"
                                   : PARHISTOS_NUMINTVLS == 40 ? "parhistos40"
                                                               : "parhistos";
-constexpr const char kTempSuffix[] = ".tmp";  // the plot file while it is written
-
 char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
 char DataFolderInit[32];
 char DataFolder1Par[32];
 char DataFolderOut6[32];
-char DataFolderTemp[sizeof DataFolderOut6 + sizeof kTempSuffix - 1];
 static_assert(kMaxFolderName + sizeof "/ParHistos.d" == sizeof DataFolderOut6);
 
 FILE* fpready = nullptr;
-constexpr int kPlotSlot = 0, kFlagSlot = 1;  // files to remove if interrupted
-bool plotcreated = false;  // the temporary plot file exists
-bool flagcreated = false;  // ReadyFileFlag.d was created but not finished
+int plotslot = -1;  // the plot file among the pending files, while it is one
+bool consolefailed = false;  // a console text could not be written
 
-// Writes a console text and makes it visible at once, also through a pipe.
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
+// Makes the console text written so far visible at once, also through a
+// pipe. The console text is not the run's product: a text that cannot be
+// written (a reader that went away) is reported once, and the run goes on.
+void Show() {
+  if (std::fflush(stdout) == 0 || consolefailed) return;
+  const int err = errno;
+  consolefailed = true;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(err));
 }
 
-// Writes "label path" as one visible console line.
+// Writes a console text and shows it.
+void Say(const char* text) {
+  std::fputs(text, stdout);
+  Show();
+}
+
+// Writes "label path" as one console line and shows it.
 void SayPath(const char* label, const char* path) {
   std::printf("%s%s\n", label, path);
-  std::fflush(stdout);
+  Show();
 }
 
 // The one place that reports a failure: "program: path:line: message near 'token'".
@@ -58,7 +67,9 @@ int Report(const Failure& f) {
   if (f.path != nullptr) std::fprintf(stderr, f.line > 0 ? "%s:%d: " : "%s: ", f.path, f.line);
   std::fputs(f.message, stderr);
   if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
-  if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
+  if (f.systext != nullptr) std::fprintf(stderr, ": %s", f.systext);
+  else if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
+  if (f.kept != nullptr) std::fprintf(stderr, "; result kept in %s", f.kept);
   std::fputc('\n', stderr);
   return f.status;
 }
@@ -71,23 +82,13 @@ Failure FileFailure(const char* path, const char* message, int syserr) {
   return f;
 }
 
-// Removes what this run created but did not finish; earlier results stay.
-void DiscardUnfinished() {
-  if (fp6 != nullptr) std::fclose(fp6);
-  fp6 = nullptr;
-  if (plotcreated) std::remove(DataFolderTemp);
-  plotcreated = false;
-  PlatformSetCleanupFile(kPlotSlot, nullptr);
-  if (fpready != nullptr) std::fclose(fpready);
-  fpready = nullptr;
-  if (flagcreated) std::remove("ReadyFileFlag.d");
-  flagcreated = false;
-  PlatformSetCleanupFile(kFlagSlot, nullptr);
-}
-
+// Ends a failed run: reports, then removes what this run created but did not
+// finish, and nothing else. (The report may name a pending file.)
 int Fail(const Failure& f) {
-  DiscardUnfinished();
-  return Report(f);
+  const int status = Report(f);
+  PlatformDiscardPending();
+  fp6 = fpready = nullptr;
+  return status;
 }
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
@@ -107,43 +108,46 @@ int BuildPaths(int argc, char** argv) {
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
   std::snprintf(DataFolder1Par, sizeof DataFolder1Par, "%s/1.Par", DataFileName);
   std::snprintf(DataFolderOut6, sizeof DataFolderOut6, "%s/ParHistos.d", DataFileName);
-  std::snprintf(DataFolderTemp, sizeof DataFolderTemp, "%s%s", DataFolderOut6, kTempSuffix);
   return 0;
 }
 
-// Creates the plot file (under its temporary name) and writes the header.
+// Creates the plot file under its temporary name and writes the header.
 bool OpenPlotFile(int32_t kmax, Failure* failure) {
-  PlatformSetCleanupFile(kPlotSlot, DataFolderTemp);
-  fp6 = std::fopen(DataFolderTemp, "w");
-  if (fp6 == nullptr) {
-    *failure = FileFailure(DataFolderTemp, "cannot create the plot file", errno);
+  int err = 0;
+  plotslot = PlatformCreatePending(DataFolderOut6, &fp6, &err);
+  if (plotslot < 0) {
+    *failure = FileFailure(DataFolderOut6, "cannot create the plot file", err);
     return false;
   }
-  plotcreated = true;
-  std::fprintf(fp6, "%ld\n", static_cast<long>(kmax));
+  fp6errno = 0;
+  if (std::fprintf(fp6, "%ld\n", static_cast<long>(kmax)) < 0) fp6errno = errno;
   return true;
 }
 
-// Closes `stream` and tells whether everything written reached the file; if
-// not, *err is the errno of the failure (a failed write's errno is read before
-// the close can change it; a value that fails only at the close, its own).
-bool CloseWritten(FILE*& stream, int* err) {
-  bool written = std::ferror(stream) == 0;
-  *err = errno;
-  if (std::fclose(stream) != 0 && written) {
-    written = false;
-    *err = errno;
-  }
-  stream = nullptr;
-  return written;
+// A write to the plot file that failed, reported with its own errno.
+bool PlotWriteFailed(Failure* failure) {
+  if (fp6errno == 0) return false;
+  *failure = FileFailure(PlatformPendingName(plotslot), "cannot write the plot file", fp6errno);
+  return true;
 }
 
-// Closes the finished plot file; it keeps its temporary name until the end.
-bool ClosePlotFile(Failure* failure) {
-  int err = 0;
-  bool written = CloseWritten(fp6, &err);
-  if (!written) *failure = FileFailure(DataFolderTemp, "cannot write the plot file", err);
-  return written;
+// Closes the complete plot file and moves it over ParHistos.d. A result that
+// cannot be moved is kept under its temporary name, and the message says so.
+bool CommitPlotFile(Failure* failure) {
+  const int err = PlatformClosePending(plotslot);
+  fp6 = nullptr;
+  if (err != 0) {
+    *failure = FileFailure(PlatformPendingName(plotslot), "cannot write the plot file", err);
+    return false;
+  }
+  if (const char* why = PlatformCommitPending(plotslot, DataFolderOut6)) {
+    *failure = FileFailure(DataFolderOut6, "cannot replace the plot file", 0);
+    failure->systext = why;
+    failure->kept = PlatformPendingName(plotslot);
+    PlatformKeepPending(plotslot);
+    return false;
+  }
+  return true;
 }
 
 // The passes over the component counts 1..kmax and the plot file.
@@ -162,46 +166,37 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
       const int32_t numpars = 3 * numcomps;
       HistoOnly(xorig, yorig, numintvls, freq, numpars, numobsns0);
     }
-    if (std::ferror(fp6) != 0) {
-      *failure = FileFailure(DataFolderTemp, "cannot write the plot file", errno);
-      return false;
-    }
+    if (PlotWriteFailed(failure)) return false;
     // Returning here also ends the loop before numcomps could pass INT32_MAX.
-    if (numcomps == kmax) return ClosePlotFile(failure);
+    if (numcomps == kmax) return CommitPlotFile(failure);
   }
   return true;
 }
 
-// Ends the run's file work: creates ReadyFileFlag.d in the working directory,
-// moves the finished plot file over ParHistos.d, then gives the flag its ten
-// characters 999.999000. A flag that cannot be created leaves the earlier
-// plot file in place, and a reader that waits for the flag's value finds the
-// new plot file already there.
-bool FinishFiles(Failure* failure) {
+// Writes ReadyFileFlag.d in the working directory: its ten characters
+// 999.999000 under a temporary name, then moved into place, so a reader never
+// sees an empty or half-written flag.
+bool WriteReadyFlag(Failure* failure) {
   const double ff = 999.999;
-  PlatformSetCleanupFile(kFlagSlot, "ReadyFileFlag.d");
-  fpready = std::fopen("ReadyFileFlag.d", "w");
-  if (fpready == nullptr) {
-    *failure = FileFailure("ReadyFileFlag.d", "cannot create the ready flag file", errno);
-    return false;
-  }
-  flagcreated = true;
-  if (plotcreated) {
-    if (int err = PlatformReplaceFile(DataFolderTemp, DataFolderOut6)) {
-      *failure = FileFailure(DataFolderOut6, "cannot replace the plot file", err);
-      return false;
-    }
-    plotcreated = false;
-    PlatformSetCleanupFile(kPlotSlot, nullptr);
-  }
-  std::fprintf(fpready, "%lf", ff);
   int err = 0;
-  if (!CloseWritten(fpready, &err)) {
-    *failure = FileFailure("ReadyFileFlag.d", "cannot write the ready flag file", err);
+  const int slot = PlatformCreatePending("ReadyFileFlag.d", &fpready, &err);
+  if (slot < 0) {
+    *failure = FileFailure("ReadyFileFlag.d", "cannot create the ready flag file", err);
     return false;
   }
-  flagcreated = false;
-  PlatformSetCleanupFile(kFlagSlot, nullptr);
+  err = std::fprintf(fpready, "%lf", ff) < 0 ? errno : 0;
+  const int closeerr = PlatformClosePending(slot);
+  fpready = nullptr;
+  if (err == 0) err = closeerr;
+  if (err != 0) {
+    *failure = FileFailure(PlatformPendingName(slot), "cannot write the ready flag file", err);
+    return false;
+  }
+  if (const char* why = PlatformCommitPending(slot, "ReadyFileFlag.d")) {
+    *failure = FileFailure("ReadyFileFlag.d", "cannot replace the ready flag file", 0);
+    failure->systext = why;
+    return false;
+  }
   return true;
 }
 
@@ -232,7 +227,7 @@ int main(int argc, char** argv) {
   Say("\nOutput in file ParHistos.d\n");
   Say("Press key to finish\n");
   PlatformWaitKey();
-  if (!FinishFiles(&failure)) return Fail(failure);
+  if (!WriteReadyFlag(&failure)) return Fail(failure);
   Say("\n\n Please Wait\n");
   Pause();
   return 0;

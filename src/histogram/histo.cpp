@@ -6,6 +6,7 @@
 // boundary, so the order and the rounding points must not change.
 #include "histogram/histo.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 double freq[kStoreRows][kFreqBins];
 FILE* fp6 = nullptr;
+int fp6errno = 0;
 
 namespace {
 
@@ -141,6 +143,12 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, int
   }
 }
 
+// Appends `n` bytes to the plot file; the first failure keeps its errno.
+void PutPlot(const char* text, int n) {
+  if (std::fwrite(text, 1, static_cast<size_t>(n), fp6) != static_cast<size_t>(n) && fp6errno == 0)
+    fp6errno = errno != 0 ? errno : EIO;
+}
+
 // Appends one point line "x\t y" to the plot file.
 void WritePoint(double x, double y) {
   char line[2 * kFormatEMax + 4];
@@ -149,7 +157,7 @@ void WritePoint(double x, double y) {
   line[n++] = ' ';
   n += FormatE(y, line + n);
   line[n++] = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(n), fp6);
+  PutPlot(line, n);
 }
 
 // Appends the record of parameter j: header, count line, 2(N + 1) points.
@@ -164,7 +172,7 @@ void WriteRecord(const double (*freqtab)[kFreqBins], int32_t numintvls, int32_t 
   text[n++] = '\n';
   n += FormatInt(2 * (numintvls + 1), 0, text + n);
   text[n++] = '\n';
-  std::fwrite(text, 1, static_cast<size_t>(n), fp6);
+  PutPlot(text, n);
 
   const double w = s.binwidth;
   double x1 = 0.0;

@@ -11,5 +11,7 @@ struct Failure {
   char token[kFailureTokenCap] = {};   // printable copy of the token; empty: none
   const char* message = "";            // what went wrong, without path or token
   int syserr = 0;                      // errno of a file operation; 0: none
+  const char* systext = nullptr;       // the system's text, where it is not an errno's
+  const char* kept = nullptr;          // a finished file left under this name, or nullptr
   int status = 1;                      // exit status the run should end with
 };

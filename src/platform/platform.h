@@ -1,11 +1,19 @@
 // Platform layer: the only code that talks to the operating system directly.
-// Key press, millisecond clock, replacing a file by a finished one, and the
-// clean-up that must happen when the user interrupts the run.
+// Key press, millisecond clock, process set-up, and the run's pending files:
+// files written under a temporary name of their own and moved into place by
+// one rename when complete, removed if the run fails or is interrupted.
 // POSIX and Windows implementations live in platform.cpp.
 #pragma once
 
-// Prepares the process: floating-point unit state, interrupt handling.
-// Call once, first thing in main.
+#include <cstdio>
+
+// Prepares the process; call once, first thing in main. Standard input,
+// output and error that are closed are opened on the null device, so no file
+// of the run can take their place. Ctrl-C, termination and hang-up remove
+// the pending files, unless the signal was ignored when the program started
+// (then it stays ignored). A broken pipe on standard output does not end the
+// run: the write fails and the caller decides. On 32-bit x86 Windows it also
+// sets the x87 unit's 64-bit significand.
 void PlatformInit();
 
 // Waits for one key press without echo and discards it. From a terminal or
@@ -16,14 +24,31 @@ void PlatformWaitKey();
 // A monotonic clock in milliseconds (1000 ticks per second).
 double PlatformClockMs();
 
-// Moves the finished file `from` over `to`, replacing `to` if it exists.
-// Returns 0, or the errno-style code of the failure.
-int PlatformReplaceFile(const char* from, const char* to);
+// At most this many pending files at once: the plot file and the ready flag.
+constexpr int kPendingFiles = 2;
 
-// Files to delete if the run is interrupted (Ctrl-C, termination): one per
-// slot, so that two unfinished files can be pending at once.
-constexpr int kCleanupSlots = 2;
+// Creates a new, empty file beside `target`, named "<target>.tmp-<pid>-<n>":
+// exclusively, never through an existing name or link, trying the next n
+// where a name is taken. Opens it as a text stream for writing and records it
+// as pending. Returns its slot and sets *stream, or returns -1 and sets *err
+// to the errno of the failure.
+int PlatformCreatePending(const char* target, FILE** stream, int* err);
 
-// Names the file of `slot` (0 .. kCleanupSlots - 1) to delete on interrupt;
-// nullptr clears it. The path must stay valid while it is set.
-void PlatformSetCleanupFile(int slot, const char* path);
+// The temporary name of the pending file in `slot`.
+const char* PlatformPendingName(int slot);
+
+// Closes the stream of `slot`; the file stays pending. Returns 0, or the
+// errno of a failed close (the last buffered writes failed).
+int PlatformClosePending(int slot);
+
+// Moves the closed file of `slot` over `target` in one rename, replacing an
+// existing file, and forgets it. Returns nullptr, or the system's text for
+// the failure; the file then stays pending.
+const char* PlatformCommitPending(int slot, const char* target);
+
+// Forgets the file of `slot` without removing it: a finished result that
+// could not be moved into place. Its name stays valid.
+void PlatformKeepPending(int slot);
+
+// Closes and removes every pending file: the run failed.
+void PlatformDiscardPending();

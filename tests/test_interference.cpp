@@ -1,0 +1,271 @@
+// Interference end to end: another run on the same folder, links planted at
+// the temporary names, closed standard descriptors, ignored and delivered
+// signals, a reader of the console that goes away, a ready flag or plot file
+// that cannot be put in place. Each case runs the real program in a
+// temporary folder and checks what is in place afterwards: a complete plot
+// file (byte for byte one single run's), or the earlier one; never a mix,
+// never a temporary file left behind by the run.
+//
+// "The run is waiting at its prompt" is seen on its standard output, a pipe;
+// its key is the end of its standard input. No case waits on a timer.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFiveRecords =
+    "5\n2\n0.4 1.0 2.0\n0.6 3.0 1.5\n1\n1.0 2.2 0.7\n0\n2\n0.3 1.1 1.9\n0.7 3.2 1.4\n"
+    "3\n1 2 3\n4 5 6\n7 8 9\n";
+const std::string kEarlier = "earlier result\n";
+const std::string kFlag = "999.999000";
+
+// The plot file of a single undisturbed run of `exe` on `samples`.
+std::string SingleRunPlot(const std::string& exe, int kmax, const std::string& samples) {
+  TempDir dir;
+  WriteRun(dir.path / "d", kmax, samples);
+  RunResult r = RunProgram(exe, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return ReadFile(dir.path / "d" / "ParHistos.d");
+}
+
+// Names in `dir` that a run may have left under a temporary name.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".tmp") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+std::string TempName(const std::string& target, int n) {
+  std::string name = target;
+  name += ".tmp-";
+  name += std::to_string(getpid());
+  name += '-';
+  name += std::to_string(n);
+  return name;
+}
+
+// Many sweeps, so that two runs started together overlap in their writing.
+std::string ManySweeps() {
+  std::string text = "0\n";
+  for (int i = 0; i < 20000; ++i) {
+    const int k = 1 + i % 3;
+    text += std::to_string(k);
+    for (int v = 0; v < 3 * k; ++v) {
+      text += ' ';
+      text += std::to_string((i * 7 + v * 13) % 101);
+      text += ".25";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(Interference, TwoRunsAtOnceOnOneFolderEachInstallAWholeResult) {
+  const std::string samples = ManySweeps();
+  const std::string plot50 = SingleRunPlot(PH50_QUICK, 3, samples);
+  const std::string plot40 = SingleRunPlot(PH40_QUICK, 3, samples);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    WriteRun(dir.path / "d", 3, samples);
+    WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
+    Child a, b;
+    StartProgram(&a, PH50_QUICK, {"d"}, dir.path);
+    StartProgram(&b, PH40_QUICK, {"d"}, dir.path);
+    EXPECT_TRUE(AwaitText(&a, "Press key to finish\n")) << a.seen;
+    EXPECT_TRUE(AwaitText(&b, "Press key to finish\n")) << b.seen;
+    // Both have put their plot files in place; the last rename wins whole.
+    const std::string plot = ReadFile(dir.path / "d" / "ParHistos.d");
+    EXPECT_TRUE(plot == plot50 || plot == plot40) << "a mixed or partial plot file";
+    RunResult ra = FinishProgram(&a), rb = FinishProgram(&b);
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(rb.status, 0) << rb.err;
+    EXPECT_EQ(ra.err + rb.err, "");
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+  }
+}
+
+TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  fs::create_directory(dir.path / "outside");
+  WriteFile(dir.path / "outside" / "victim", "not yours\n");
+  // The run's first names are links, planted in its own process before it
+  // starts: to a file outside, and to a name that does not exist yet.
+  Child c;
+  StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
+    (void)!symlink("../outside/victim", TempName("d/ParHistos.d", 1).c_str());
+    (void)!symlink("../outside/created", TempName("d/ParHistos.d", 2).c_str());
+    (void)!symlink("outside/victim", TempName("ReadyFileFlag.d", 1).c_str());
+  });
+  RunResult r = FinishProgram(&c);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+  EXPECT_EQ(ReadFile(dir.path / "outside" / "victim"), "not yours\n");
+  EXPECT_FALSE(fs::exists(dir.path / "outside" / "created"));
+  EXPECT_EQ(Leftovers(dir.path / "d").size(), 2u) << "the planted links stay as they were";
+  EXPECT_EQ(Leftovers(dir.path).size(), 1u);
+
+  // A link at ReadyFileFlag.d itself is replaced, not written through.
+  fs::remove(dir.path / "ReadyFileFlag.d");
+  fs::create_symlink("/dev/full", dir.path / "ReadyFileFlag.d");
+  r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::is_symlink(dir.path / "ReadyFileFlag.d"));
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+}
+
+TEST(Interference, EveryTemporaryNameTakenFailsCleanly) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
+  Child c;
+  StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
+    for (int n = 1; n <= 16; ++n) (void)!mkdir(TempName("d/ParHistos.d", n).c_str(), 0700);
+  });
+  RunResult r = FinishProgram(&c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "parhistos50: d/ParHistos.d: cannot create the plot file: File exists\n");
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
+  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+}
+
+TEST(Interference, ClosedStandardDescriptorsTakeNoFile) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  for (const char* redirect : {"<&-", ">&-", "2>&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(redirect);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    RunResult r = RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d " + redirect},
+                             dir.path, "k");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+  }
+}
+
+TEST(Interference, SignalsIgnoredAtStartStayIgnored) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    Child c;
+    StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [sig] { signal(sig, SIG_IGN); });
+    ASSERT_TRUE(AwaitText(&c, "Press key to finish\n")) << c.seen;
+    kill(c.pid, sig);
+    RunResult r = FinishProgram(&c);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+  }
+}
+
+TEST(Interference, InterruptAtThePromptKeepsTheNewPlotFile) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
+    Child c;
+    StartProgram(&c, PH50_QUICK, {"d"}, dir.path);
+    ASSERT_TRUE(AwaitText(&c, "Output in file ParHistos.d\n")) << c.seen;
+    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot) << "in place when the console says so";
+    ASSERT_TRUE(AwaitText(&c, "Press key to finish\n")) << c.seen;
+    kill(c.pid, sig);
+    RunResult r = FinishProgram(&c);
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+  }
+}
+
+TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  Child c;
+  StartProgram(&c, PH50_QUICK, {"d"}, dir.path);
+  ASSERT_TRUE(AwaitText(&c, "at k=1 components")) << c.seen;
+  close(c.out);  // the reader goes away; the texts after the key have nowhere to go
+  c.out = -1;
+  RunResult r = FinishProgram(&c);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "parhistos50: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
+  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+}
+
+// The ready flag cannot be put in place or cannot take its value. The plot
+// file is complete and in place before the key, so it stays; the flag's own
+// temporary file goes, and a flag that an earlier run wrote stays as it was.
+TEST(Interference, ReadyFlagThatCannotBeWritten) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  fs::create_directories(dir.path / "ReadyFileFlag.d" / "x");
+  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory\n");
+  EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+
+  // A full disk for the flag's ten characters: a file-size limit of four
+  // bytes, with kmax 0 so that no plot file is written.
+  TempDir full;
+  WriteRun(full.path / "d", 0, kFiveRecords);
+  WriteFile(full.path / "ReadyFileFlag.d", "earlier flag");
+  Child c;
+  StartProgram(&c, PH50_QUICK, {"d"}, full.path, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  r = FinishProgram(&c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(": cannot write the ready flag file: File too large\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.starts_with("parhistos50: ReadyFileFlag.d.tmp-")) << r.err;
+  EXPECT_EQ(ReadFile(full.path / "ReadyFileFlag.d"), "earlier flag");
+  EXPECT_EQ(Leftovers(full.path), std::vector<std::string>{});
+}
+
+TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
+  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  fs::create_directories(dir.path / "d" / "ParHistos.d" / "x");
+  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  const std::string prefix = "parhistos50: d/ParHistos.d: cannot replace the plot file: Is a directory; result kept in ";
+  ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
+  ASSERT_TRUE(r.err.ends_with("\n"));
+  const std::string kept = r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
+  EXPECT_TRUE(kept.starts_with("d/ParHistos.d.tmp-")) << kept;
+  EXPECT_EQ(ReadFile(dir.path / kept), plot);
+  EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+}
+
+}  // namespace
