@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Set by PlatformSetCleanupFile; read by the interrupt handler.
@@ -12,6 +13,10 @@ const char* volatile cleanupfiles[kCleanupSlots] = {};
 }  // namespace
 
 void PlatformSetCleanupFile(int slot, const char* path) { cleanupfiles[slot] = path; }
+
+bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole) {
+  return attached == 1 && stdinisconsole && stderrisconsole;
+}
 
 #if defined(_WIN32)
 /* === Windows === */
@@ -61,8 +66,27 @@ int PlatformReplaceFile(const char* from, const char* to) {
   return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 
+static_assert(kPlatformPathCap == MAX_PATH);
+
+long PlatformPathLength(const char* path) {
+  DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);  // with the terminator
+  return size == 0 ? -1 : static_cast<long>(size) - 1;
+}
+
+void PlatformHoldConsoleOnError() {
+  DWORD processes[2];  // two are enough to tell "only us" from "shared"
+  DWORD mode = 0;
+  const bool errconsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  if (!PlatformConsoleHoldNeeded(GetConsoleProcessList(processes, 2), StdinIsConsole(), errconsole))
+    return;
+  std::fputs("Press any key to close\n", stdout);
+  std::fflush(stdout);
+  (void)_getch();
+}
+
 #else
 /* === POSIX === */
+#include <limits.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -152,4 +176,12 @@ double PlatformClockMs() {
 int PlatformReplaceFile(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? 0 : errno;
 }
+
+#if defined(PATH_MAX)
+static_assert(kPlatformPathCap == PATH_MAX);
+#endif
+
+long PlatformPathLength(const char* path) { return static_cast<long>(std::strlen(path)); }
+
+void PlatformHoldConsoleOnError() {}  // a terminal outlives the program
 #endif
