@@ -3,6 +3,7 @@
 // differ from the deliverables only in a 20 ms pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -125,7 +126,7 @@ TEST(Run, CountsWithoutSweepsLeaveNoTrace) {
   EXPECT_EQ(ReadFile(dir.path / "e" / "ParHistos.d"), "2\n");
 }
 
-TEST(Run, LongestNameAndTrailingSeparatorArePrintedAsTyped) {
+TEST(Run, NineteenCharactersAndTrailingSeparatorArePrintedAsTyped) {
   TempDir dir;
   const std::string name = "a_folder_of_19_char";
   ASSERT_EQ(name.size(), 19u);
@@ -140,6 +141,102 @@ TEST(Run, LongestNameAndTrailingSeparatorArePrintedAsTyped) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, Opening("s/").size()), Opening("s/"));
   EXPECT_NE(r.out.find("Input file  = s//Init.d\n"), std::string::npos);
+}
+
+// Linux: the plot file's temporary name, the longest path the program
+// builds, may take 18 characters beyond "/ParHistos.d" (".tmp-<pid>-<n>")
+// and must stay within PATH_MAX (4096 bytes with the terminator): 4095 - 12 - 18.
+constexpr size_t kLongestName = 4065;
+
+// A relative name of `length` characters: folders of 200 characters nested.
+std::string NestedName(size_t length) {
+  std::string name;
+  while (name.size() < length) {
+    if (!name.empty()) name += '/';
+    name += std::string(std::min<size_t>(200, length - name.size()), 'n');
+  }
+  return name;
+}
+
+TEST(Run, FolderNamesOfAnyLengthAndCharacters) {
+  TempDir dir;
+  WriteRun(dir.path / "src", 2, kFiveRecords);
+  ASSERT_EQ(RunProgram(PH50_QUICK, {"src"}, dir.path).status, 0);
+  const std::string expected = ReadFile(dir.path / "src" / "ParHistos.d");
+  const std::string names[] = {
+      "a_folder_of_19_char",                                   // the longest name of old
+      "twenty_characters_xx",
+      std::string(200, 'x'),
+      (dir.path / "an absolute folder").string(),
+      "run 7 with spaces",
+      "données_日本",                                          // UTF-8 bytes
+      NestedName(1000),
+      NestedName(kLongestName),  // each path is built, passed and printed whole
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 60) + " (" + std::to_string(name.size()) + " characters)");
+    // Through the shell with relative paths: the longest ones are beyond
+    // PATH_MAX once the test folder is put before them.
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", "mkdir -p -- \"$0\" && cp src/Init.d src/1.Par \"$0\"/", name},
+                         dir.path).status, 0);
+    fs::remove(dir.path / "ReadyFileFlag.d");
+    RunResult r = RunProgram(PH50_QUICK, {name}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Opening(name) + "at k=1 components, numsweeps=1\n" +
+                         "at k=2 components, numsweeps=2\n" + kClosing);
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+    RunResult plot = RunProgram("/bin/sh", {"-c", "cat -- \"$0/ParHistos.d\"", name}, dir.path);
+    EXPECT_TRUE(plot.out == expected) << "plot file differs: " << plot.err;
+  }
+}
+
+TEST(Run, HelpAndVersionTouchNoFile) {
+  struct InfoCase {
+    const char* exe;
+    std::vector<std::string> args;
+    std::string out;  // the whole text, or its first line
+  };
+  const InfoCase cases[] = {
+      {PH50_QUICK, {"--help"}, "usage: parhistos50 DATAFOLDER\n"},
+      {PH50_QUICK, {"-h", "run1"}, "usage: parhistos50 DATAFOLDER\n"},
+      {PH40_QUICK, {"--help"}, "usage: parhistos40 DATAFOLDER\n"},
+      {PH50_QUICK, {"--version"}, "parhistos50 1.0 (50 bins per histogram)\n"},
+      {PH40_QUICK, {"--version", "extra"}, "parhistos40 1.0 (40 bins per histogram)\n"},
+  };
+  TempDir dir;
+  WriteRun(dir.path / "--help", 1, kFourSweeps);  // a folder named like the option
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(std::string(c.exe) + " " + c.args[0]);
+    RunResult r = RunProgram(c.exe, c.args, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.out);
+    if (c.args[0] == "--version") {
+      EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(listing(), before);
+  }
+  RunResult help = RunProgram(PH50_QUICK, {"--help"}, dir.path);
+  for (const char* text : {"Init.d", "1.Par", "ParHistos.d", "50 bins", "key press", "ReadyFileFlag.d",
+                           "./--help", "Exit status: 0", "1 when", "2 for a bad"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+  RunResult full = RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " --help >/dev/full"}, dir.path);
+  EXPECT_EQ(full.status, 1) << "a help text that was not written is no success";
+  EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+
+  RunResult asfolder = RunProgram(PH50_QUICK, {"./--help"}, dir.path);
+  EXPECT_EQ(asfolder.status, 0) << asfolder.err;
+  EXPECT_EQ(asfolder.out, Opening("./--help") + "at k=1 components, numsweeps=4\n" + kClosing);
+  EXPECT_TRUE(fs::exists(dir.path / "--help" / "ParHistos.d"));
 }
 
 // Reads the child's output until it holds `text` or 10 s pass.
@@ -229,8 +326,8 @@ void GoodRun(const fs::path& dir) { WriteRun(dir / "d", 2, kFiveRecords); }
 const FailureCase kFailures[] = {
     {"no argument", {}, 2, {"usage"}, GoodRun},
     {"empty argument", {""}, 2, {"usage"}, GoodRun},
-    {"name of 20 characters", {"twenty_characters_xx"}, 2, {"19 characters", "shorter relative name"},
-     [](const fs::path& dir) { WriteRun(dir / "twenty_characters_xx", 1, kFourSweeps); }},
+    {"name beyond the path limit", {std::string(kLongestName + 1, 'a')}, 2,
+     {"data folder name too long", "4066 characters", "at most 4065", "limit of 4095"}, GoodRun},
     {"missing folder", {"nothere"}, 1, {"nothere/Init.d", "cannot open"}, GoodRun},
     {"missing sample file", {"d"}, 1, {"d/1.Par", "cannot open"},
      [](const fs::path& dir) { GoodRun(dir); fs::remove(dir / "d" / "1.Par"); }},

@@ -68,6 +68,15 @@ void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& text
   EXPECT_EQ(r.out.find("Press key to finish"), std::string::npos) << "no key wait after an error";
 }
 
+// "d" as a name of 4069 characters, four past the longest that leaves room
+// for the plot file's temporary name within PATH_MAX.
+std::string PastLimit() {
+  std::string name = "d";
+  for (int i = 0; i < 2034; ++i) name += "/.";
+  return name;
+}
+const std::string kPastLimit = PastLimit();
+
 struct BadInput {
   const char* name;
   std::function<void(const fs::path& d)> change;  // applied to a good data folder
@@ -136,12 +145,12 @@ const BadInput kBadInputs[] = {
      {"parhistos50: d/1.Par:2: finite real number expected near '2\\x003\\x1b'\n"}},
     {"token longer than the read buffer", Par("1\n1 1 2 " + kOverlong + "\n"), {"d"}, 1,
      {"parhistos50: d/1.Par:2: token longer than the read buffer near '777", "...'\n"}},
-    {"folder name of 20 characters naming the folder", [](const fs::path&) {}, {"d/./././././././././"}, 2,
-     {"'d/./././././././././' is longer than 19 characters"}},
+    {"folder name beyond the path limit naming the folder", [](const fs::path&) {}, {kPastLimit}, 2,
+     {"data folder name too long: its path has 4069 characters; at most 4065"}},
 };
 
 TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
-  ASSERT_EQ(std::string("d/./././././././././").size(), 20u);
+  ASSERT_EQ(kPastLimit.size(), 4069u);
   for (const BadInput& c : kBadInputs) {
     SCOPED_TRACE(c.name);
     TempDir dir;

@@ -3,9 +3,11 @@
 // components, builds a histogram of each of their 3k parameters and appends
 // the histograms, as step polylines, to the plot file ParHistos.d.
 //
-// Usage: parhistos50 DATAFOLDER  (DATAFOLDER: at most 19 characters)
+// Usage: parhistos50 DATAFOLDER | -h | --help | --version
 // Reads DATAFOLDER/Init.d and DATAFOLDER/1.Par, writes DATAFOLDER/ParHistos.d
-// and, after a key press, ReadyFileFlag.d in the working directory.
+// and, after a key press, ReadyFileFlag.d in the working directory. The
+// folder name may be as long as the platform's path limit allows with the
+// file names added (kMaxFolderName); the path buffers are sized for that.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. The plot file and the ready flag are each written
@@ -14,6 +16,7 @@
 // before "Output in file ParHistos.d"; the flag after the key. A failed or
 // interrupted run removes its own unfinished files and leaves every earlier
 // result as it was.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +32,21 @@ namespace {
 constexpr const char* kProgram = PARHISTOS_NUMINTVLS == 50 ? "parhistos50"
                                   : PARHISTOS_NUMINTVLS == 40 ? "parhistos40"
                                                               : "parhistos";
+// Longest data folder name: the longest path built from it, the plot file's
+// temporary name, must stay within the platform's path limit. kTempRoom is
+// what that name adds to "/ParHistos.d": ".tmp-", a process id of at most ten
+// digits, "-" and a try number of at most two.
+constexpr int kTempRoom = 5 + 10 + 1 + 2;
+constexpr int kMaxFolderName =
+    kPlatformPathCap - 1 - static_cast<int>(sizeof "/ParHistos.d" - 1) - kTempRoom;  // - 1: the terminator
+
+// Static buffers that hold the longest folder name with its suffixes (about
+// 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
 char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
-char DataFolderInit[32];
-char DataFolder1Par[32];
-char DataFolderOut6[32];
-static_assert(kMaxFolderName + sizeof "/ParHistos.d" == sizeof DataFolderOut6);
+char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
+char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
+char DataFolderOut6[kMaxFolderName + sizeof "/ParHistos.d"];
+static_assert(sizeof DataFolderOut6 + kTempRoom <= kPlatformPathCap);
 
 FILE* fpready = nullptr;
 int plotslot = -1;  // the plot file among the pending files, while it is one
@@ -59,6 +72,13 @@ void Say(const char* text) {
 void SayPath(const char* label, const char* path) {
   std::printf("%s%s\n", label, path);
   Show();
+}
+
+// Ends a failed run with `status`, after giving the user time to read the
+// message where the program's console window would close with it.
+int ErrorStatus(int status) {
+  PlatformHoldConsoleOnError();
+  return status;
 }
 
 // The one place that reports a failure: "program: path:line: message near 'token'".
@@ -88,21 +108,58 @@ int Fail(const Failure& f) {
   const int status = Report(f);
   PlatformDiscardPending();
   fp6 = fpready = nullptr;
-  return status;
+  return ErrorStatus(status);
+}
+
+// Tells whether the first argument asks for the help or the version text.
+bool IsInfoOption(int argc, char** argv) {
+  if (argc < 2) return false;
+  const char* arg = argv[1];
+  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
+         std::strcmp(arg, "--version") == 0;
+}
+
+// Prints the help or version text on standard output; returns the exit status.
+int PrintInfo(const char* option) {
+  if (std::strcmp(option, "--version") == 0) {
+    std::printf("%s %s (%ld bins per histogram)\n", kProgram, kVersion, static_cast<long>(numintvls));
+  } else {
+    std::printf(
+        "usage: %s DATAFOLDER\n"
+        "       %s -h | --help | --version\n"
+        "\n"
+        "Reads DATAFOLDER/Init.d (for kmax, the largest component count) and\n"
+        "DATAFOLDER/1.Par (the sweeps of a sampling run). For every component count\n"
+        "k = 1..kmax it writes the histograms of the 3k parameters of the sweeps with\n"
+        "k components, %ld bins each, as step polylines to DATAFOLDER/ParHistos.d.\n"
+        "Then it asks for a key press (with input from a pipe or file: one byte or\n"
+        "the end of input), writes ReadyFileFlag.d in the working directory and\n"
+        "pauses two seconds. A data folder named like an option is given as ./--help.\n"
+        "\n"
+        "Exit status: 0 when the run reaches its end; 1 when a file cannot be read\n"
+        "or written or holds bad data (no earlier result is lost); 2 for a bad\n"
+        "command line.\n",
+        kProgram, kProgram, static_cast<long>(numintvls));
+  }
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(errno));
+  return 1;
 }
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
 int BuildPaths(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') {
     std::fprintf(stderr, "%s: no data folder given\nusage: %s DATAFOLDER\n", kProgram, kProgram);
-    return 2;
+    return ErrorStatus(2);
   }
-  if (std::strlen(argv[1]) > kMaxFolderName) {
+  // The buffers take the name itself; the platform may bound its full path.
+  const long length = std::max(static_cast<long>(std::strlen(argv[1])), PlatformPathLength(argv[1]));
+  if (length > kMaxFolderName) {
     std::fprintf(stderr,
-                 "%s: data folder name '%s' is longer than %d characters; "
-                 "run from its parent folder with a shorter relative name\n",
-                 kProgram, argv[1], kMaxFolderName);
-    return 2;
+                 "%s: data folder name too long: its path has %ld characters; at most %d "
+                 "leave room for the file names within this system's limit of %d\n",
+                 kProgram, length, kMaxFolderName, kPlatformPathCap - 1);
+    return ErrorStatus(2);
   }
   std::strcpy(DataFileName, argv[1]);
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
@@ -211,6 +268,7 @@ void Pause() {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   Say(" Graphics suppressed.\n");
   if (int status = BuildPaths(argc, argv)) return status;
   SayPath("datafile name = ", DataFileName);

@@ -15,6 +15,5 @@ static_assert(numintvls >= 1 && numintvls <= 499);
 // Length of the final pause in clock ticks (milliseconds): 2000, two seconds.
 constexpr double kPauseTicks = PARHISTOS_PAUSE_TICKS;
 
-// Longest data folder name: 19 characters fill the name buffer and, with
-// "/ParHistos.d", the output path buffer.
-constexpr int kMaxFolderName = 19;
+// Version of the deliverables, shown by --version.
+constexpr const char kVersion[] = "1.0";

@@ -22,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -131,6 +132,12 @@ void PlatformDiscardPending() {
     p = Pending{};
   }
   UnlockPending();
+}
+
+/* === Keeping an error readable === */
+
+bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole) {
+  return attached == 1 && stdinisconsole && stderrisconsole;
 }
 
 #if defined(_WIN32)
@@ -260,6 +267,24 @@ void PlatformWaitKey() {
 }
 
 double PlatformClockMs() { return static_cast<double>(GetTickCount64()); }
+
+static_assert(kPlatformPathCap == MAX_PATH);
+
+long PlatformPathLength(const char* path) {
+  DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);  // with the terminator
+  return size == 0 ? -1 : static_cast<long>(size) - 1;
+}
+
+void PlatformHoldConsoleOnError() {
+  DWORD processes[2];  // two are enough to tell "only us" from "shared"
+  DWORD mode = 0;
+  const bool errconsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  if (!PlatformConsoleHoldNeeded(GetConsoleProcessList(processes, 2), StdinIsConsole(), errconsole))
+    return;
+  std::fputs("Press any key to close\n", stdout);
+  std::fflush(stdout);
+  (void)_getch();
+}
 
 #else
 /* === POSIX === */
@@ -416,4 +441,12 @@ double PlatformClockMs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec / 1000000);
 }
+
+#if defined(PATH_MAX)
+static_assert(kPlatformPathCap == PATH_MAX);
+#endif
+
+long PlatformPathLength(const char* path) { return static_cast<long>(std::strlen(path)); }
+
+void PlatformHoldConsoleOnError() {}  // a terminal outlives the program
 #endif

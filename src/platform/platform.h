@@ -1,7 +1,9 @@
 // Platform layer: the only code that talks to the operating system directly.
-// Key press, millisecond clock, process set-up, and the run's pending files:
-// files written under a temporary name of their own and moved into place by
-// one rename when complete, removed if the run fails or is interrupted.
+// Key press, millisecond clock, process set-up, the longest file path,
+// keeping an error readable in a console window of our own, and the run's
+// pending files: files written under a temporary name of their own and moved
+// into place by one rename when complete, removed if the run fails or is
+// interrupted.
 // POSIX and Windows implementations live in platform.cpp.
 #pragma once
 
@@ -52,3 +54,29 @@ void PlatformKeepPending(int slot);
 
 // Closes and removes every pending file: the run failed.
 void PlatformDiscardPending();
+
+// Longest file path, in bytes with its terminator, that the file functions
+// this program uses accept: PATH_MAX on Linux; MAX_PATH for the ANSI file
+// functions on Windows, where it bounds the full path.
+#if defined(_WIN32)
+constexpr int kPlatformPathCap = 260;
+#else
+constexpr int kPlatformPathCap = 4096;
+#endif
+
+// The length of `path` that kPlatformPathCap bounds: on Windows that of its
+// full path (a relative name with the working folder before it), elsewhere
+// its own. Returns -1 when the full path cannot be found.
+long PlatformPathLength(const char* path);
+
+// Whether an error should wait for a key before the program ends: only when
+// this process is the one process attached to its console (`attached`, from
+// the console's process list; 0: no console), which then is a window of its
+// own that closes with it, and both standard input and standard error are
+// that console, so the message shows and a key can be read.
+bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole);
+
+// Call after an error message: where PlatformConsoleHoldNeeded says so
+// (Windows, started from Explorer), prints "Press any key to close" and
+// waits for one key; elsewhere does nothing.
+void PlatformHoldConsoleOnError();

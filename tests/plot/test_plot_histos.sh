@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# End-to-end tests of scripts/plot-histos. Runs the real programs on the
+# End-to-end tests of scripts/plot-histos. Runs the programs on the
 # example run and on a four-sweep run in a temporary folder, draws their plot
-# files and checks the pictures (PNG signature, pixel size from the IHDR
-# chunk, enough coloured pixels to show the histograms); then feeds a table
-# of broken plot files and command lines and checks the one-line message,
-# the exit status and that no picture or temporary file is left behind.
+# files and sweep counts and checks the pictures (PNG signature, pixel size
+# from the IHDR chunk, enough coloured pixels to show the bars); then feeds
+# tables of broken plot files, sample and init files and command lines and
+# checks the one-line message, the exit status and that no picture or
+# temporary file is left behind. The sweep counts and the token errors of
+# the counts picture are compared with what the program itself reports.
 # Usage: test_plot_histos.sh PARHISTOS50 PARHISTOS40 SOURCE_DIR
 set -uo pipefail
 export LC_ALL=C
@@ -52,6 +54,15 @@ check_png() {
   if [[ -n $deep ]]; then why=$(not_blank "$f") || fail "$f: looks blank ($why)"; fi
 }
 
+# Checks the counts picture: exists, PNG, 960 x 480, not blank.
+check_counts_png() {
+  local size why
+  [[ -f $1 ]] || { fail "$1: not written"; return; }
+  size=$(png_size "$1")
+  [[ $size == "960 480" ]] || fail "$1: size '$size', expected 960 480"
+  why=$(not_blank "$1") || fail "$1: looks blank ($why)"
+}
+
 leftovers() { find "$1" "$TMPDIR" -mindepth 1 \( -name '*.png' -o -name '.ParHistos-*' -o -path "$TMPDIR/*" \) -print; }
 
 # --- The pixel check must be able to fail: a blank picture of the same size ---
@@ -80,9 +91,15 @@ cd "$tmp/ex"
 out=$("$plot" run1 3) || fail "run1 3: exit status $?"
 [[ $out == run1/ParHistos-k3.png && $(ls run1/*.png) == run1/ParHistos-k3.png ]] || fail "run1 3: wrote '$out' / $(ls run1/*.png)"
 check_png run1/ParHistos-k3.png 3 deep
-"$plot" run1 >/dev/null || fail "run1: exit status $?"
+out=$("$plot" run1) || fail "run1: exit status $?"
+[[ $out == "$(printf 'run1/ParHistos-k%d.png\n' 1 2 3 4 5)"$'\nrun1/ParHistos-counts.png' ]] || fail "run1: printed '$out'"
 for k in 1 2 3 4 5; do check_png "run1/ParHistos-k$k.png" "$k"; done
-[[ $(ls -A run1 | tr "\n" " ") == "1.Par Init.d ParHistos-k1.png ParHistos-k2.png ParHistos-k3.png ParHistos-k4.png ParHistos-k5.png ParHistos.d " && -z $(ls -A "$TMPDIR") ]] || fail "run1: stray files: $(ls -A run1 "$TMPDIR")"
+check_counts_png run1/ParHistos-counts.png
+[[ $(ls -A run1 | tr "\n" " ") == "1.Par Init.d ParHistos-counts.png ParHistos-k1.png ParHistos-k2.png ParHistos-k3.png ParHistos-k4.png ParHistos-k5.png ParHistos.d " && -z $(ls -A "$TMPDIR") ]] || fail "run1: stray files: $(ls -A run1 "$TMPDIR")"
+rm run1/ParHistos-*.png
+out=$("$plot" run1 counts) || fail "run1 counts: exit status $?"
+[[ $out == run1/ParHistos-counts.png && $(ls run1/*.png) == run1/ParHistos-counts.png ]] || fail "run1 counts: wrote '$out' / $(ls run1/*.png)"
+check_counts_png run1/ParHistos-counts.png
 
 for d in four50 four40; do
   cd "$tmp/$d"
@@ -90,11 +107,12 @@ for d in four50 four40; do
   check_png four/ParHistos-k1.png 1 deep
 done
 
-# A plot file with Windows line ends draws the same picture.
+# Files with Windows line ends draw the same pictures.
 mkdir -p "$tmp/crlf"
-sed 's/$/\r/' "$tmp/four50/four/ParHistos.d" >"$tmp/crlf/ParHistos.d"
+for f in ParHistos.d Init.d 1.Par; do sed 's/$/\r/' "$tmp/four50/four/$f" >"$tmp/crlf/$f"; done
 "$plot" "$tmp/crlf" >/dev/null || fail "crlf: exit status $?"
 check_png "$tmp/crlf/ParHistos-k1.png" 1
+check_counts_png "$tmp/crlf/ParHistos-counts.png"
 
 # --- Broken plot files: one line on stderr naming the file, status 1, nothing left ---
 # Each case: name | k argument | expected message (extended regex, after the
@@ -132,23 +150,105 @@ for c in "${cases[@]}"; do
   [[ -z $(leftovers "$d") ]] || fail "$name: left $(leftovers "$d")"
 done
 
+# --- The counts picture against the program: the same sweeps, the same errors ---
+# A gnuplot stand-in keeps the data the picture would be drawn from.
+mkdir -p "$tmp/capturebin"
+cat >"$tmp/capturebin/gnuplot" <<'EOS'
+#!/bin/sh
+out=$(sed -n "s/^set output '\(.*\)'$/\1/p" "$1")
+data=$(sed -n "s/^plot '\([^']*\)'.*/\1/p" "$1")
+cp "$data" "$CAPTURE" && echo png >"$out"
+EOS
+chmod +x "$tmp/capturebin/gnuplot"
+fixed='0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7'   # the thirteen fixed fields of Init.d
+long7=$(head -c 1048577 /dev/zero | tr '\0' 7)
+# Each case: name | Init.d | 1.Par (both printf formats) | status of the
+# program (0, or 1 with its error line). The script must count the same
+# sweeps or report the same "file:line: message" after its own name.
+ccases=(
+  "layout: CR LF, VT, FF, tabs, records across lines|0 $fixed 3\r\n|4\r\n1\v1 2 3\f2 1\t2\n3 4 5 6\r\n3 1 2 3 4 5 6 7 8 9 2\n 1 2 3 4 5 6 0 -1 1 7 7 7 \n|0"
+  "values at the edges|-4 $fixed 2|2\n1 1.7976931348623158e308 1e-400 -0\n1 .5 5. +1e+99\n000001 1e-99999 0e999 1\n-0\n+2 1 2 3 4 5 6\n|0"
+  "counts outside 1..kmax, header of any value|3 1 2 3 $fixed 2 junk after kmax|-7\n5 $(printf '1 %.0s' {1..15})\n0\n-3\n1 1 2 3\n3 $(printf '3 %.0s' {1..9})\n13 $(printf '2 %.0s' {1..39})\n|0"
+  "last record cut off|0 $fixed 2|3\n1 1 2 3\n2 1 2 3 4 5 6\n2 1 2\n|0"
+  "no sweeps at all|0 $fixed 2||0"
+  "record count with a point|0 $fixed 2|3\n1 1 2 3\n1.5 1 2 3\n|1"
+  "overflow in a record read past|0 $fixed 1|3\n1 1 2 3\n2 1 2 3 4 5 1e309\n|1"
+  "bad value on a line of values|0 $fixed 1|1\n1\n1 2 3\n1\n1 2e999 3\n|1"
+  "nan value|0 $fixed 1|1\n1 nan 2 3\n|1"
+  "two points|0 $fixed 1|1\n1 1 2 1.2.3\n|1"
+  "two signs|0 $fixed 1|1\n1 1 +-1 2\n|1"
+  "a point alone|0 $fixed 1|1\n1 1 . 2\n|1"
+  "count beyond 32 bits|0 $fixed 1|1\n2147483648 1\n|1"
+  "NUL byte in a value|0 $fixed 1|1\n1 1 2\0003 4\n|1"
+  "header not a number|0 $fixed 1|x\n1 1 2 3\n|1"
+  "token longer than the read buffer|0 $fixed 1|1\n1 1 2 $long7\n|1"
+  "Init.d ends before kmax|0 0.5 1 2||1"
+  "real at an integer field of Init.d|0 0.5 1 2.0 3.0 4.0 5 1 2 3 4 5 6 7 1|1 1 2 3|1"
+  "kmax beyond 32 bits|0 $fixed 99999999999|1 1 2 3|1"
+  "real among the n reals of Init.d|2 1 x $fixed 1|1 1 2 3|1"
+)
+n=0
+for c in "${ccases[@]}"; do
+  IFS='|' read -r name init par status <<<"$c"
+  n=$((n + 1)); d=$tmp/counts$n
+  mkdir -p "$d/d"
+  printf -- "$init" >"$d/d/Init.d"
+  printf -- "$par" >"$d/d/1.Par"
+  (cd "$d" && "$ph50" d </dev/null >"$d/ph.out" 2>"$d/ph.err"); rc=$?
+  ((rc == status)) || { fail "counts: $name: the program ends with $rc, not $status: $(head -c 300 "$d/ph.err")"; continue; }
+  rm -f "$d/d/ParHistos.d" "$d/ReadyFileFlag.d"
+  (cd "$d" && CAPTURE=$d/bars PATH=$tmp/capturebin:$PATH "$plot" d counts >"$d/out" 2>"$d/err"); rc=$?
+  ((rc == status)) || fail "counts: $name: exit status $rc, expected $status: $(head -c 300 "$d/err")"
+  [[ $(sed 's/^parhistos50: //' "$d/ph.err") == "$(sed 's/^plot-histos: //' "$d/err")" ]] ||
+    fail "counts: $name: the script says '$(head -c 300 "$d/err")', the program '$(head -c 300 "$d/ph.err")'"
+  if ((status == 0)); then
+    want=$(sed -n 's/^at k=\([0-9]*\) components, numsweeps=\([1-9][0-9]*\)$/\1 \2/p' "$d/ph.out")
+    [[ $(cat "$d/bars") == "$want" ]] || fail "counts: $name: bars '$(cat "$d/bars" | tr '\n' ,)', the program '$(tr '\n' , <<<"$want")'"
+  else
+    [[ $(wc -l <"$d/err") == 1 ]] || fail "counts: $name: stderr is not one line"
+    [[ ! -s $d/out && -z $(leftovers "$d/d") ]] || fail "counts: $name: wrote $(cat "$d/out") $(leftovers "$d/d")"
+  fi
+done
+
+# The example run, records with a triple on each line.
+(cd "$tmp/ex" && "$ph50" run1 </dev/null >"$tmp/ex/ph.out" 2>/dev/null) || fail "example run: status $?"
+(cd "$tmp/ex" && CAPTURE=$tmp/ex/bars PATH=$tmp/capturebin:$PATH "$plot" run1 counts >/dev/null) || fail "example counts: status $?"
+[[ $(cat "$tmp/ex/bars") == "$(sed -n 's/^at k=\([0-9]*\) components, numsweeps=\([1-9][0-9]*\)$/\1 \2/p' "$tmp/ex/ph.out")" ]] ||
+  fail "example counts: bars '$(tr '\n' , <"$tmp/ex/bars")'"
+
+# A kmax below 1 draws nothing and, as in the program, never reads 1.Par.
+mkdir -p "$tmp/kmax0"
+printf "0 $fixed 0" >"$tmp/kmax0/Init.d"
+printf 'not a sample file' >"$tmp/kmax0/1.Par"
+"$plot" "$tmp/kmax0" counts >"$tmp/out" 2>"$tmp/err"; rc=$?
+((rc == 0)) && [[ ! -s $tmp/out && $(cat "$tmp/err") == "plot-histos: $tmp/kmax0/Init.d: kmax = 0: no component count to draw" ]] ||
+  fail "kmax 0: status $rc, '$(cat "$tmp/out" "$tmp/err")'"
+[[ -z $(leftovers "$tmp/kmax0") ]] || fail "kmax 0: left $(leftovers "$tmp/kmax0")"
+
+# A missing plot file or sample file: one line, status 1.
+rm "$tmp/kmax0/1.Par"; printf "0 $fixed 2" >"$tmp/kmax0/Init.d"
+"$plot" "$tmp/kmax0" >/dev/null 2>"$tmp/err"; rc=$?
+((rc == 1)) && [[ $(cat "$tmp/err") == "plot-histos: $tmp/kmax0/ParHistos.d: no such file" ]] || fail "no plot file: status $rc, $(cat "$tmp/err")"
+"$plot" "$tmp/kmax0" counts >/dev/null 2>"$tmp/err"; rc=$?
+((rc == 1)) && [[ $(cat "$tmp/err") == "plot-histos: $tmp/kmax0/1.Par: no such file" ]] || fail "no sample file: status $rc, $(cat "$tmp/err")"
+
 # --- gnuplot failing half-way: the temporary goes, an earlier picture stays ---
 mkdir -p "$tmp/fakebin" "$tmp/gpfail"
 printf '#!/bin/sh\nout=$(sed -n "s/^set output '\''\\(.*\\)'\''$/\\1/p" "$1")\necho half >"$out"\necho "fake gnuplot: out of memory" >&2\nexit 1\n' >"$tmp/fakebin/gnuplot"
 chmod +x "$tmp/fakebin/gnuplot"
-cp "$good" "$tmp/gpfail/"
+cp "$good" "$tmp/four50/four/Init.d" "$tmp/four50/four/1.Par" "$tmp/gpfail/"
 echo earlier >"$tmp/gpfail/ParHistos-k1.png"
 PATH=$tmp/fakebin:$PATH "$plot" "$tmp/gpfail" >/dev/null 2>"$tmp/err"; rc=$?
 ((rc == 1)) || fail "gnuplot fails: exit status $rc"
 [[ $(cat "$tmp/err") =~ ^plot-histos:\ .*ParHistos-k1\.png:\ gnuplot\ failed:\ fake\ gnuplot:\ out\ of\ memory$ ]] || fail "gnuplot fails: message '$(cat "$tmp/err")'"
 [[ $(cat "$tmp/gpfail/ParHistos-k1.png") == earlier ]] || fail "gnuplot fails: earlier picture replaced"
-[[ -z $(ls -A "$tmp/gpfail" | grep -v '^ParHistos') && -z $(ls -A "$TMPDIR") ]] || fail "gnuplot fails: left $(ls -A "$tmp/gpfail" "$TMPDIR")"
+[[ -z $(ls -A "$tmp/gpfail" | grep -v -e '^ParHistos' -e '^Init.d$' -e '^1.Par$') && -z $(ls -A "$TMPDIR") ]] || fail "gnuplot fails: left $(ls -A "$tmp/gpfail" "$TMPDIR")"
 
 # --- Bad command lines: usage on stderr, status 2 ---
-for args in "" "run1 0" "run1 x" "run1 1 2" "''"; do
+for args in "" "run1 0" "run1 x" "run1 1 2" "''" "run1 count" "run1 counts 1"; do
   eval "set -- $args"
   "$plot" "$@" >/dev/null 2>"$tmp/err"; rc=$?
-  ((rc == 2)) && grep -q '^usage: plot-histos DATAFOLDER \[k\]' "$tmp/err" || fail "args [$args]: status $rc, $(cat "$tmp/err")"
+  ((rc == 2)) && grep -q '^usage: plot-histos DATAFOLDER \[k | counts\]' "$tmp/err" || fail "args [$args]: status $rc, $(cat "$tmp/err")"
 done
 
 ((failures == 0)) && echo "all plot-histos checks passed"
