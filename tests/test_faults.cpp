@@ -333,4 +333,88 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
   EXPECT_EQ(Take(dir.path), before);
 }
 
+
+// What a run writes to standard output and standard error together, in the
+// order it writes them, with "key" as its standard input.
+RunResult RunMerged(const fs::path& dir) {
+  return RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d 2>&1"}, dir, "key");
+}
+
+std::string Opening() {
+  return " Graphics suppressed.\ndatafile name = d\nInput file  = d/Init.d\n"
+         "Input file  = d/1.Par\nOutput file = d/ParHistos.d\n\n";
+}
+
+// The sweep-count lines of the counts first..last, each with no sweep.
+std::string NoSweeps(int first, int last) {
+  std::string text;
+  for (int k = first; k <= last; ++k) text += "at k=" + std::to_string(k) + " components, numsweeps=0\n";
+  return text;
+}
+
+const std::string kTooMany = "more than 209999 sweeps of one component count; the sample store holds at most 209999";
+const std::string kTooWide = "sweep of more than 12 components; the sample store holds at most 12";
+
+struct TurnCase {
+  const char* name;
+  int kmax;
+  std::string samples;
+  std::string transcript;  // after the opening texts: console and error lines in order
+};
+
+// Every problem of the sample file is reported at the turn of the component
+// count that meets it: a bad token before the first sweep-count line, a full
+// store or a sweep of more than 12 components after the lines of the smaller
+// counts. Of two problems, the earlier turn wins, and within one turn the
+// earlier place in the file.
+TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
+  const std::string two = Sweeps(210000, 2);  // lines 3 .. 210002 below
+  const TurnCase cases[] = {
+      {"a full store of count 2 after the line of count 1", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3),
+       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + kTooMany + " near '2'\n"},
+      {"a bad token after it comes first", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3) + "1 x 0 0\n",
+       "parhistos50: d/1.Par:210004: finite real number expected near 'x'\n"},
+      {"a full store of count 1 before a bad token", 2, "0\n" + Sweeps(210000, 1) + "1 x 0 0\n",
+       "parhistos50: d/1.Par:210001: " + kTooMany + " near '1'\n"},
+      {"a bad token before a full store of count 1", 2, "0\n1 x 0 0\n" + Sweeps(210000, 1),
+       "parhistos50: d/1.Par:2: finite real number expected near 'x'\n"},
+      {"the smallest count above 12 at its first record", 20,
+       "0\n" + Sweeps(1, 1) + Sweeps(1, 25) + Sweeps(1, 14) + Sweeps(1, 13) + Sweeps(1, 13),
+       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + kTooWide +
+           " near '13'\n"},
+      {"a cut-off last record warns after the line of count 1", 2, "0\n" + two + "1 1 2\n",
+       "at k=1 components, numsweeps=0\n"
+       "parhistos50: warning: d/1.Par:210002: last record (count 1) ends early; not a sweep\n"
+       "parhistos50: d/1.Par:210001: " + kTooMany + " near '2'\n"},
+      {"a cut-off record of 13 components", 13, "0\n" + Sweeps(1, 1) + "13 1 2\n",
+       "at k=1 components, numsweeps=1\n"
+       "parhistos50: warning: d/1.Par:3: last record (count 13) ends early; not a sweep\n" +
+           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + kTooWide + " near '13'\n"},
+  };
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GoodRun(dir.path);
+    WriteRun(dir.path / "d", c.kmax, c.samples);
+    const Snapshot before = Take(dir.path);
+    RunResult r = RunMerged(dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, Opening() + c.transcript);
+    EXPECT_EQ(Take(dir.path), before);
+  }
+}
+
+// A kmax below 1 has no counts to process: the sample file is never opened,
+// so not even one that cannot be read stops the run.
+TEST(Capacity, KmaxBelowOneNeverOpensTheSampleFile) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 0, "");
+  fs::remove(dir.path / "d" / "1.Par");
+  fs::create_directory(dir.path / "d" / "1.Par");
+  RunResult r = RunMerged(dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Opening() + "\nOutput in file ParHistos.d\nPress key to finish\n\n\n Please Wait\n");
+  EXPECT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d"));
+}
+
 }  // namespace
