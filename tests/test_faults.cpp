@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -186,6 +188,46 @@ TEST(Faults, SampleFileThatDisappearsBetweenPasses) {
   EXPECT_NE(r.out.find("at k=1 components, numsweeps=1\n"), std::string::npos) << r.out;
   ExpectOneErrorLine(r, {"parhistos50: d/1.Par: cannot open: No such file or directory\n"});
   EXPECT_EQ(Take(dir.path), expected);
+}
+
+// Line numbers past 2^31: the sample file is a FIFO fed by a thread with
+// 2^31 + 3 line feeds between two values of a record that is read past, and
+// then two more before a bad token. Nothing of this size touches the disk.
+TEST(Faults, LineNumbersPast32BitsAreReportedExactly) {
+  TempDir dir;
+  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 1, "");
+  const fs::path fifo = dir.path / "d" / "1.Par";
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr int64_t kFeeds = (int64_t{1} << 31) + 3;
+  const int64_t badline = 2 + kFeeds + 2;  // the header's line, the feeds, two more
+  void (*oldpipe)(int) = signal(SIGPIPE, SIG_IGN);  // a reader that quits early
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+    if (fd < 0) return;
+    fcntl(fd, F_SETPIPE_SZ, 1 << 20);  // fewer switches; the default size works too
+    auto put = [fd](const std::string& text) {
+      return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    const std::string feeds(size_t{1} << 20, '\n');
+    bool ok = put("0\n5 1");
+    for (int64_t left = kFeeds; ok && left > 0;) {
+      const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(feeds.size())));
+      ok = write(fd, feeds.data(), n) == static_cast<ssize_t>(n);
+      left -= static_cast<int64_t>(n);
+    }
+    ok = ok && put("2 3 4 5 6 7 8 9 10 11 12 13 14 15\n\nx\n");
+    EXPECT_TRUE(ok) << "the program stopped reading early";
+    close(fd);
+  });
+  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // frees a writer still waiting
+  writer.join();
+  if (fd >= 0) close(fd);
+  signal(SIGPIPE, oldpipe);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "parhistos50: d/1.Par:" + std::to_string(badline) + ": integer expected near 'x'\n");
 }
 
 // Writes that fail: the file-size limit of the process cuts the plot file

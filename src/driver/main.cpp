@@ -55,7 +55,10 @@ void SayPath(const char* label, const char* path) {
 // The one place that reports a failure: "program: path:line: message near 'token'".
 int Report(const Failure& f) {
   std::fprintf(stderr, "%s: ", kProgram);
-  if (f.path != nullptr) std::fprintf(stderr, f.line > 0 ? "%s:%d: " : "%s: ", f.path, f.line);
+  if (f.path != nullptr) {
+    if (f.line > 0) std::fprintf(stderr, "%s:%lld: ", f.path, static_cast<long long>(f.line));
+    else std::fprintf(stderr, "%s: ", f.path);
+  }
   std::fputs(f.message, stderr);
   if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
   if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
@@ -153,8 +156,9 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
     if (!SamplePass(DataFolder1Par, numcomps, &shortrecord, failure)) return false;
     if (shortrecord.seen && !warned) {
-      std::fprintf(stderr, "%s: warning: %s:%d: last record (count %ld) ends early; not a sweep\n",
-                   kProgram, DataFolder1Par, shortrecord.line, static_cast<long>(shortrecord.count));
+      std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
+                   kProgram, DataFolder1Par, static_cast<long long>(shortrecord.line),
+                   static_cast<long>(shortrecord.count));
       warned = true;
     }
     if (numcomps == 1 && !OpenPlotFile(kmax, failure)) return false;

@@ -53,7 +53,7 @@ bool SamplePass(const char* path, int32_t numcomps, ShortRecord* shortrecord, Fa
     t = TokInt(&k);
     if (t == Tok::End) break;
     if (t != Tok::Ok) return Fail(t, path, nullptr, failure);
-    int countline = TokLine();
+    const int64_t countline = TokLine();
     if (k == numcomps) {
       if (const char* problem = CapacityProblem(numcomps, ib))
         return Fail(Tok::Bad, path, problem, failure);

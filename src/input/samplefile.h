@@ -19,7 +19,7 @@ extern int32_t numobsns0;                     // sweeps selected by the latest p
 // record is not a sweep; the pass reports it here so that the caller can warn.
 struct ShortRecord {
   bool seen = false;
-  int line = 0;    // line of the record's count
+  int64_t line = 0;  // line of the record's count
   int32_t count = 0;
 };
 
