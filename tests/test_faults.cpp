@@ -70,6 +70,25 @@ void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& text
   EXPECT_EQ(r.out.find("Press key to finish"), std::string::npos) << "no key wait after an error";
 }
 
+// `count` records of `comps` components each, one per line, with varied values.
+std::string Sweeps(int count, int comps) {
+  std::string text;
+  text.reserve(static_cast<size_t>(count) * (4 + 12 * static_cast<size_t>(comps)));
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string(comps);
+    for (int c = 1; c <= comps; ++c) {
+      text += ' ';
+      text += std::to_string(i % 97);
+      text += ".5 ";
+      text += std::to_string(c);
+      text += " -";
+      text += std::to_string(i % 13);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 struct BadInput {
   const char* name;
   std::function<void(const fs::path& d)> change;  // applied to a good data folder
@@ -157,37 +176,41 @@ TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
   }
 }
 
-// The sample file is a FIFO: the test feeds it to the first pass and removes
-// it before closing its end, so the first pass sees the end of the file only
-// after the name is gone and the second pass cannot open it. No timing is
-// involved.
-TEST(Faults, SampleFileThatDisappearsBetweenPasses) {
+// The sample file is a FIFO fed by a thread: the run reads it once and
+// gives the same console texts, plot file and flag as with a regular file.
+// The text is larger than a pipe holds and ends in a cut-off record.
+TEST(Faults, SampleFileThatIsAFifoGivesTheSameResult) {
+  const std::string samples = "9\n" + Sweeps(30000, 2) + Sweeps(20000, 1) + Sweeps(5, 3) + "2 1.5 2\n";
+  TempDir plain;
+  WriteRun(plain.path / "d", 3, samples);
+  const RunResult expected = RunProgram(PH50_QUICK, {"d"}, plain.path);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_NE(expected.err.find("warning"), std::string::npos);
+
   TempDir dir;
-  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 3, "");
   const fs::path fifo = dir.path / "d" / "1.Par";
   fs::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  Snapshot expected = Take(dir.path);
-  expected.erase("d/1.Par");
-
+  void (*oldpipe)(int) = signal(SIGPIPE, SIG_IGN);  // a reader that quits early
   std::thread writer([&] {
-    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the first pass to open it
+    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
     if (fd < 0) return;
-    EXPECT_EQ(write(fd, kFiveRecords.data(), kFiveRecords.size()),
-              static_cast<ssize_t>(kFiveRecords.size()));
-    EXPECT_EQ(unlink(fifo.c_str()), 0);
-    close(fd);  // now the first pass meets the end of the file
+    EXPECT_EQ(write(fd, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+    close(fd);
   });
   RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
   // If the program never opened the FIFO, open it here so the writer ends.
   int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   writer.join();
   if (fd >= 0) close(fd);
+  signal(SIGPIPE, oldpipe);
 
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("at k=1 components, numsweeps=1\n"), std::string::npos) << r.out;
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par: cannot open: No such file or directory\n"});
-  EXPECT_EQ(Take(dir.path), expected);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected.out);
+  EXPECT_EQ(r.err, expected.err);
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), ReadFile(plain.path / "d" / "ParHistos.d"));
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
 }
 
 // Line numbers past 2^31: the sample file is a FIFO fed by a thread with
@@ -303,27 +326,9 @@ TEST(Faults, ReadyFlagThatCannotBeCreatedOrWritten) {
   EXPECT_EQ(ReadFile(full.path / "d" / "ParHistos.d"), plot);
 }
 
-// The sample store holds 209,999 sweeps of one count and 12 components.
-std::string Sweeps(int count, int comps) {
-  std::string text;
-  text.reserve(static_cast<size_t>(count) * (4 + 12 * static_cast<size_t>(comps)));
-  for (int i = 0; i < count; ++i) {
-    text += std::to_string(comps);
-    for (int c = 1; c <= comps; ++c) {
-      text += ' ';
-      text += std::to_string(i % 97);
-      text += ".5 ";
-      text += std::to_string(c);
-      text += " -";
-      text += std::to_string(i % 13);
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The sample store holds 209,999 sweeps of one count and 12 components.
 TEST(Capacity, SweepsOfOneCountUpTo209999) {
   TempDir dir;
   WriteRun(dir.path / "d", 1, "0\n" + Sweeps(209999, 1));

@@ -149,12 +149,15 @@ bool ClosePlotFile(Failure* failure) {
   return written;
 }
 
-// The passes over the component counts 1..kmax and the plot file.
+// The component counts 1..kmax in turn and the plot file. The sample file is
+// read once, before the first turn (and not at all without one); each turn
+// then takes its count's sweeps from what the read kept.
 bool ProcessCounts(int32_t kmax, Failure* failure) {
   ShortRecord shortrecord;
   bool warned = false;
+  if (kmax >= 1 && !SampleRead(DataFolder1Par, 1, kmax, &shortrecord, failure)) return false;
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
-    if (!SamplePass(DataFolder1Par, numcomps, &shortrecord, failure)) return false;
+    if (!SampleSelect(numcomps, failure)) return false;
     if (shortrecord.seen && !warned) {
       std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
                    kProgram, DataFolder1Par, static_cast<long long>(shortrecord.line),
