@@ -451,6 +451,34 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
   }
 }
 
+// The read keeps the values of every count in memory. When the memory runs
+// out (here a 160 MB cap on the address space, where the program needs
+// about 70 MB to start and the sweeps 115 MB more), the run stops with one
+// line and changes no file. AddressSanitizer cannot work under such a cap.
+TEST(Capacity, SweepsBeyondTheMemoryLeftFailCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap leaves";
+#endif
+  std::string samples = "0\n";
+  for (int comps : {12, 11}) {
+    std::string record = std::to_string(comps);
+    for (int v = 0; v < 3 * comps; ++v) record += " 1";
+    record += "\n";
+    samples.reserve(samples.size() + 209999 * record.size());
+    for (int i = 0; i < 209999; ++i) samples += record;
+  }
+  TempDir dir;
+  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 12, samples);
+  const Snapshot before = Take(dir.path);
+  RunResult r = RunProgram("/bin/sh", {"-c", std::string("ulimit -v 160000 && exec ") + PH50_QUICK + " d"},
+                           dir.path);
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
+  EXPECT_EQ(r.out, Opening()) << "nothing after the opening texts";
+  EXPECT_EQ(Take(dir.path), before);
+}
+
 // A kmax below 1 has no counts to process: the sample file is never opened,
 // so not even one that cannot be read stops the run.
 TEST(Capacity, KmaxBelowOneNeverOpensTheSampleFile) {
