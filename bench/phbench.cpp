@@ -1,17 +1,20 @@
-// phbench: how long a run of parhistos50 takes against the floor that its
-// design allows, on one synthetic run made by genrun.
+// phbench: how long a run of parhistos50 takes against two floors of
+// reading its sample file, on one synthetic run made by genrun.
 //
 // Usage: phbench PARHISTOS50 GENRUN WORKDIR [REPS]
 // Makes WORKDIR/run (400,000 sweeps, kmax 12, seed 5) unless it is there,
-// then, REPS times (default 5), alternately:
-//   run:   parhistos50 from its start to the line "Press key to finish";
-//   floor: twelve passes over 1.Par that only split it into tokens, plus one
-//          pass that converts every token to a double (std::from_chars),
-//          each reading through one static 1 MiB buffer like the scanner.
-// Prints both medians, their ratio and the run's peak memory (max RSS). The
-// ratio of the fastest times is printed too: on a busy machine it is the
-// steadier of the two.
-// Linux only (fork, pipes, wait4); a measuring tool, not a test.
+// then, REPS times (default 5), one after the other:
+//   run:      parhistos50 from its start to the line "Press key to finish";
+//   floor 12: twelve passes over 1.Par that only split it into tokens, plus
+//             one pass that converts every token to a double (from_chars):
+//             the floor of a design that scans the file once per count;
+//   floor 1:  one splitting pass plus one converting pass: the cost of
+//             reading the file once;
+// each pass reading through one static 1 MiB buffer like the scanner.
+// Prints the processor, the medians, the run's ratio to each floor and its
+// peak memory (max RSS). The ratios of the fastest times are printed too: on
+// a busy machine they are the steadier figures.
+// Linux only (fork, pipes, wait4, /proc/cpuinfo); a measuring tool, not a test.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,11 +90,11 @@ void Split(const char* path, OnToken onToken) {
   std::fclose(f);
 }
 
-// The floor: twelve splitting passes and one converting pass, in seconds.
-double Floor(const char* path, long* checksum) {
+// A floor: `scans` splitting passes and one converting pass, in seconds.
+double Floor(const char* path, int scans, long* checksum) {
   auto t0 = Clock::now();
   long tokens = 0;
-  for (int pass = 1; pass <= kKmax; ++pass)
+  for (int pass = 1; pass <= scans; ++pass)
     Split(path, [&](const char* b, const char* e) { tokens += e - b > 0; });
   double sum = 0;
   Split(path, [&](const char* b, const char* e) {
@@ -160,6 +163,34 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The processor's model name, as /proc/cpuinfo gives it.
+std::string Processor() {
+  FILE* f = std::fopen("/proc/cpuinfo", "r");
+  if (f == nullptr) return "unknown";
+  char line[512];
+  std::string model = "unknown";
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "model name", 10) != 0) continue;
+    const char* colon = std::strchr(line, ':');
+    if (colon == nullptr) continue;
+    model = colon + 1 + (colon[1] == ' ');
+    while (!model.empty() && (model.back() == '\n' || model.back() == ' ')) model.pop_back();
+    break;
+  }
+  std::fclose(f);
+  return model;
+}
+
+// Prints the run against one floor: both medians' ratio and the fastest times' ratio.
+void Ratio(const char* name, const std::vector<double>& runs, const std::vector<double>& floors,
+           const char* target) {
+  std::printf("ratio run/%s: %.2f (of the medians; of the fastest of each: %.2f; target %s)\n", name,
+              Median(runs) / Median(floors),
+              *std::min_element(runs.begin(), runs.end()) /
+                  *std::min_element(floors.begin(), floors.end()),
+              target);
+}
+
 void MakeRun(const char* genrun, const std::string& rundir) {
   struct stat st {};
   if (stat((rundir + "/1.Par").c_str(), &st) == 0 && stat((rundir + "/Init.d").c_str(), &st) == 0)
@@ -191,29 +222,33 @@ int main(int argc, char** argv) {
 
   struct stat st {};
   if (stat(sample.c_str(), &st) != 0) Die(sample);
+  std::printf("processor: %s\n", Processor().c_str());
   std::printf("sample file: %s, %.1f MB, %ld sweeps, kmax %d\n", sample.c_str(),
               static_cast<double>(st.st_size) / 1e6, kSweeps, kKmax);
 
-  std::vector<double> runs, floors;
+  std::vector<double> runs, floors12, floors1;
   long maxrss = 0;
   long checksum = 0;
   for (int r = 1; r <= reps; ++r) {
     RunResult run = Run(program, workdir.c_str());
-    double floor = Floor(sample.c_str(), &checksum);
+    double floor12 = Floor(sample.c_str(), kKmax, &checksum);
+    double floor1 = Floor(sample.c_str(), 1, &checksum);
     runs.push_back(run.seconds);
-    floors.push_back(floor);
+    floors12.push_back(floor12);
+    floors1.push_back(floor1);
     maxrss = std::max(maxrss, run.maxrsskib);
-    std::printf("rep %d: run %.3f s, floor %.3f s\n", r, run.seconds, floor);
+    std::printf("rep %d: run %.3f s, floor 12 %.3f s, floor 1 %.3f s\n", r, run.seconds, floor12,
+                floor1);
     std::fflush(stdout);
   }
-  double mrun = Median(runs), mfloor = Median(floors);
-  std::printf("median run:   %.3f s (parhistos50 start to \"%s\")\n", mrun, kDoneLine);
-  std::printf("median floor: %.3f s (12 splitting passes + 1 converting pass; check %ld)\n",
-              mfloor, checksum);
-  std::printf("ratio run/floor: %.2f (of the medians; of the fastest of each: %.2f)\n",
-              mrun / mfloor,
-              *std::min_element(runs.begin(), runs.end()) /
-                  *std::min_element(floors.begin(), floors.end()));
+  std::printf("median run:      %.3f s, fastest %.3f s (parhistos50 start to \"%s\")\n",
+              Median(runs), *std::min_element(runs.begin(), runs.end()), kDoneLine);
+  std::printf("median floor 12: %.3f s, fastest %.3f s (12 splitting passes + 1 converting pass)\n",
+              Median(floors12), *std::min_element(floors12.begin(), floors12.end()));
+  std::printf("median floor 1:  %.3f s, fastest %.3f s (1 splitting pass + 1 converting pass; check %ld)\n",
+              Median(floors1), *std::min_element(floors1.begin(), floors1.end()), checksum);
+  Ratio("floor 12", runs, floors12, "at most 0.5");
+  Ratio("floor 1", runs, floors1, "at most 2.0");
   std::printf("peak memory of the run (max RSS): %.1f MiB\n", static_cast<double>(maxrss) / 1024.0);
   return 0;
 }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -76,6 +78,25 @@ std::string PastLimit() {
   return name;
 }
 const std::string kPastLimit = PastLimit();
+
+// `count` records of `comps` components each, one per line, with varied values.
+std::string Sweeps(int count, int comps) {
+  std::string text;
+  text.reserve(static_cast<size_t>(count) * (4 + 12 * static_cast<size_t>(comps)));
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string(comps);
+    for (int c = 1; c <= comps; ++c) {
+      text += ' ';
+      text += std::to_string(i % 97);
+      text += ".5 ";
+      text += std::to_string(c);
+      text += " -";
+      text += std::to_string(i % 13);
+    }
+    text += "\n";
+  }
+  return text;
+}
 
 struct BadInput {
   const char* name;
@@ -164,37 +185,81 @@ TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
   }
 }
 
-// The sample file is a FIFO: the test feeds it to the first pass and removes
-// it before closing its end, so the first pass sees the end of the file only
-// after the name is gone and the second pass cannot open it. No timing is
-// involved.
-TEST(Faults, SampleFileThatDisappearsBetweenPasses) {
+// The sample file is a FIFO fed by a thread: the run reads it once and
+// gives the same console texts, plot file and flag as with a regular file.
+// The text is larger than a pipe holds and ends in a cut-off record.
+TEST(Faults, SampleFileThatIsAFifoGivesTheSameResult) {
+  const std::string samples = "9\n" + Sweeps(30000, 2) + Sweeps(20000, 1) + Sweeps(5, 3) + "2 1.5 2\n";
+  TempDir plain;
+  WriteRun(plain.path / "d", 3, samples);
+  const RunResult expected = RunProgram(PH50_QUICK, {"d"}, plain.path);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_NE(expected.err.find("warning"), std::string::npos);
+
   TempDir dir;
-  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 3, "");
   const fs::path fifo = dir.path / "d" / "1.Par";
   fs::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  Snapshot expected = Take(dir.path);
-  expected.erase("d/1.Par");
-
+  void (*oldpipe)(int) = signal(SIGPIPE, SIG_IGN);  // a reader that quits early
   std::thread writer([&] {
-    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the first pass to open it
+    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
     if (fd < 0) return;
-    EXPECT_EQ(write(fd, kFiveRecords.data(), kFiveRecords.size()),
-              static_cast<ssize_t>(kFiveRecords.size()));
-    EXPECT_EQ(unlink(fifo.c_str()), 0);
-    close(fd);  // now the first pass meets the end of the file
+    EXPECT_EQ(write(fd, samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+    close(fd);
   });
   RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
   // If the program never opened the FIFO, open it here so the writer ends.
   int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   writer.join();
   if (fd >= 0) close(fd);
+  signal(SIGPIPE, oldpipe);
 
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected.out);
+  EXPECT_EQ(r.err, expected.err);
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), ReadFile(plain.path / "d" / "ParHistos.d"));
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+}
+
+// Line numbers past 2^31: the sample file is a FIFO fed by a thread with
+// 2^31 + 3 line feeds between two values of a record that is read past, and
+// then two more before a bad token. Nothing of this size touches the disk.
+TEST(Faults, LineNumbersPast32BitsAreReportedExactly) {
+  TempDir dir;
+  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 1, "");
+  const fs::path fifo = dir.path / "d" / "1.Par";
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr int64_t kFeeds = (int64_t{1} << 31) + 3;
+  const int64_t badline = 2 + kFeeds + 2;  // the header's line, the feeds, two more
+  void (*oldpipe)(int) = signal(SIGPIPE, SIG_IGN);  // a reader that quits early
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+    if (fd < 0) return;
+    fcntl(fd, F_SETPIPE_SZ, 1 << 20);  // fewer switches; the default size works too
+    auto put = [fd](const std::string& text) {
+      return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    const std::string feeds(size_t{1} << 20, '\n');
+    bool ok = put("0\n5 1");
+    for (int64_t left = kFeeds; ok && left > 0;) {
+      const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(feeds.size())));
+      ok = write(fd, feeds.data(), n) == static_cast<ssize_t>(n);
+      left -= static_cast<int64_t>(n);
+    }
+    ok = ok && put("2 3 4 5 6 7 8 9 10 11 12 13 14 15\n\nx\n");
+    EXPECT_TRUE(ok) << "the program stopped reading early";
+    close(fd);
+  });
+  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // frees a writer still waiting
+  writer.join();
+  if (fd >= 0) close(fd);
+  signal(SIGPIPE, oldpipe);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("at k=1 components, numsweeps=1\n"), std::string::npos) << r.out;
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par: cannot open: No such file or directory\n"});
-  EXPECT_EQ(Take(dir.path), expected);
+  EXPECT_EQ(r.err, "parhistos50: d/1.Par:" + std::to_string(badline) + ": integer expected near 'x'\n");
 }
 
 // Writes that fail: the file-size limit of the process cuts the plot file
@@ -235,27 +300,9 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
   }
 }
 
-// The sample store holds 209,999 sweeps of one count and 12 components.
-std::string Sweeps(int count, int comps) {
-  std::string text;
-  text.reserve(static_cast<size_t>(count) * (4 + 12 * static_cast<size_t>(comps)));
-  for (int i = 0; i < count; ++i) {
-    text += std::to_string(comps);
-    for (int c = 1; c <= comps; ++c) {
-      text += ' ';
-      text += std::to_string(i % 97);
-      text += ".5 ";
-      text += std::to_string(c);
-      text += " -";
-      text += std::to_string(i % 13);
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// The sample store holds 209,999 sweeps of one count and 12 components.
 TEST(Capacity, SweepsOfOneCountUpTo209999) {
   TempDir dir;
   WriteRun(dir.path / "d", 1, "0\n" + Sweeps(209999, 1));
@@ -305,6 +352,118 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
   EXPECT_EQ(r.out.find("at k=13"), std::string::npos);
   ExpectOneErrorLine(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
   EXPECT_EQ(Take(dir.path), before);
+}
+
+
+// What a run writes to standard output and standard error together, in the
+// order it writes them, with "key" as its standard input.
+RunResult RunMerged(const fs::path& dir) {
+  return RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d 2>&1"}, dir, "key");
+}
+
+std::string Opening() {
+  return " Graphics suppressed.\ndatafile name = d\nInput file  = d/Init.d\n"
+         "Input file  = d/1.Par\nOutput file = d/ParHistos.d\n\n";
+}
+
+// The sweep-count lines of the counts first..last, each with no sweep.
+std::string NoSweeps(int first, int last) {
+  std::string text;
+  for (int k = first; k <= last; ++k) text += "at k=" + std::to_string(k) + " components, numsweeps=0\n";
+  return text;
+}
+
+const std::string kTooMany = "more than 209999 sweeps of one component count; the sample store holds at most 209999";
+const std::string kTooWide = "sweep of more than 12 components; the sample store holds at most 12";
+
+struct TurnCase {
+  const char* name;
+  int kmax;
+  std::string samples;
+  std::string transcript;  // after the opening texts: console and error lines in order
+};
+
+// Every problem of the sample file is reported at the turn of the component
+// count that meets it: a bad token before the first sweep-count line, a full
+// store or a sweep of more than 12 components after the lines of the smaller
+// counts. Of two problems, the earlier turn wins, and within one turn the
+// earlier place in the file.
+TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
+  const std::string two = Sweeps(210000, 2);  // lines 3 .. 210002 below
+  const TurnCase cases[] = {
+      {"a full store of count 2 after the line of count 1", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3),
+       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + kTooMany + " near '2'\n"},
+      {"a bad token after it comes first", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3) + "1 x 0 0\n",
+       "parhistos50: d/1.Par:210004: finite real number expected near 'x'\n"},
+      {"a full store of count 1 before a bad token", 2, "0\n" + Sweeps(210000, 1) + "1 x 0 0\n",
+       "parhistos50: d/1.Par:210001: " + kTooMany + " near '1'\n"},
+      {"a bad token before a full store of count 1", 2, "0\n1 x 0 0\n" + Sweeps(210000, 1),
+       "parhistos50: d/1.Par:2: finite real number expected near 'x'\n"},
+      {"the smallest count above 12 at its first record", 20,
+       "0\n" + Sweeps(1, 1) + Sweeps(1, 25) + Sweeps(1, 14) + Sweeps(1, 13) + Sweeps(1, 13),
+       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + kTooWide +
+           " near '13'\n"},
+      {"a cut-off last record warns after the line of count 1", 2, "0\n" + two + "1 1 2\n",
+       "at k=1 components, numsweeps=0\n"
+       "parhistos50: warning: d/1.Par:210002: last record (count 1) ends early; not a sweep\n"
+       "parhistos50: d/1.Par:210001: " + kTooMany + " near '2'\n"},
+      {"a cut-off record of 13 components", 13, "0\n" + Sweeps(1, 1) + "13 1 2\n",
+       "at k=1 components, numsweeps=1\n"
+       "parhistos50: warning: d/1.Par:3: last record (count 13) ends early; not a sweep\n" +
+           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + kTooWide + " near '13'\n"},
+  };
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GoodRun(dir.path);
+    WriteRun(dir.path / "d", c.kmax, c.samples);
+    const Snapshot before = Take(dir.path);
+    RunResult r = RunMerged(dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, Opening() + c.transcript);
+    EXPECT_EQ(Take(dir.path), before);
+  }
+}
+
+// The read keeps the values of every count in memory. When the memory runs
+// out (here a 160 MB cap on the address space, where the program needs
+// about 70 MB to start and the sweeps 115 MB more), the run stops with one
+// line and changes no file. AddressSanitizer cannot work under such a cap.
+TEST(Capacity, SweepsBeyondTheMemoryLeftFailCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the cap leaves";
+#endif
+  std::string samples = "0\n";
+  for (int comps : {12, 11}) {
+    std::string record = std::to_string(comps);
+    for (int v = 0; v < 3 * comps; ++v) record += " 1";
+    record += "\n";
+    samples.reserve(samples.size() + 209999 * record.size());
+    for (int i = 0; i < 209999; ++i) samples += record;
+  }
+  TempDir dir;
+  GoodRun(dir.path);
+  WriteRun(dir.path / "d", 12, samples);
+  const Snapshot before = Take(dir.path);
+  RunResult r = RunProgram("/bin/sh", {"-c", std::string("ulimit -v 160000 && exec ") + PH50_QUICK + " d"},
+                           dir.path);
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
+  EXPECT_EQ(r.out, Opening()) << "nothing after the opening texts";
+  EXPECT_EQ(Take(dir.path), before);
+}
+
+// A kmax below 1 has no counts to process: the sample file is never opened,
+// so not even one that cannot be read stops the run.
+TEST(Capacity, KmaxBelowOneNeverOpensTheSampleFile) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 0, "");
+  fs::remove(dir.path / "d" / "1.Par");
+  fs::create_directory(dir.path / "d" / "1.Par");
+  RunResult r = RunMerged(dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Opening() + "\nOutput in file ParHistos.d\nPress key to finish\n\n\n Please Wait\n");
+  EXPECT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d"));
 }
 
 }  // namespace

@@ -99,6 +99,25 @@ TEST(Histogram, BoundaryValueNeedsTheLongSignificand) {
   EXPECT_EQ(Filled(1), (Bins{{1, twothirds}, {39, third}}));
 }
 
+TEST(Histogram, PositionJustBelowABinBoundaryStaysInTheLowerBin) {
+  // Each value's bin position lies a few 1e-17 below an integer k, close
+  // enough that the position rounded to a double is k itself: the bin is k - 1.
+  const struct {
+    double v;
+    int bin;
+  } cases[] = {{0.060606060606060608, 2}, {0.10101010101010101, 4}, {0.24242424242424243, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bin);
+    volatile double width = 1.0 / 50;
+    const long double q = (static_cast<long double>(c.v) * static_cast<long double>(0.99)) / width;
+    ASSERT_LT(q, c.bin + 1);
+    ASSERT_EQ(static_cast<double>(q), c.bin + 1) << "fixture no longer a boundary case";
+    RunHisto({{0, 1, 1}, {c.v, 2, 2}, {1, 3, 3}}, 50);
+    const double third = 1.0 / 3.0;
+    EXPECT_EQ(Filled(1), (Bins{{1, third}, {c.bin, third}, {49, third}}));
+  }
+}
+
 TEST(Histogram, TallestBarIsThePanelHeight) {
   const struct {
     int comps;

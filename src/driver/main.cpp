@@ -84,7 +84,10 @@ int ErrorStatus(int status) {
 // The one place that reports a failure: "program: path:line: message near 'token'".
 int Report(const Failure& f) {
   std::fprintf(stderr, "%s: ", kProgram);
-  if (f.path != nullptr) std::fprintf(stderr, f.line > 0 ? "%s:%d: " : "%s: ", f.path, f.line);
+  if (f.path != nullptr) {
+    if (f.line > 0) std::fprintf(stderr, "%s:%lld: ", f.path, static_cast<long long>(f.line));
+    else std::fprintf(stderr, "%s: ", f.path);
+  }
   std::fputs(f.message, stderr);
   if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
   if (f.systext != nullptr) std::fprintf(stderr, ": %s", f.systext);
@@ -207,15 +210,19 @@ bool CommitPlotFile(Failure* failure) {
   return true;
 }
 
-// The passes over the component counts 1..kmax and the plot file.
+// The component counts 1..kmax in turn and the plot file. The sample file is
+// read once, before the first turn (and not at all without one); each turn
+// then takes its count's sweeps from what the read kept.
 bool ProcessCounts(int32_t kmax, Failure* failure) {
   ShortRecord shortrecord;
   bool warned = false;
+  if (kmax >= 1 && !SampleRead(DataFolder1Par, 1, kmax, &shortrecord, failure)) return false;
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
-    if (!SamplePass(DataFolder1Par, numcomps, &shortrecord, failure)) return false;
+    if (!SampleSelect(numcomps, failure)) return false;
     if (shortrecord.seen && !warned) {
-      std::fprintf(stderr, "%s: warning: %s:%d: last record (count %ld) ends early; not a sweep\n",
-                   kProgram, DataFolder1Par, shortrecord.line, static_cast<long>(shortrecord.count));
+      std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
+                   kProgram, DataFolder1Par, static_cast<long long>(shortrecord.line),
+                   static_cast<long>(shortrecord.count));
       warned = true;
     }
     if (numcomps == 1 && !OpenPlotFile(kmax, failure)) return false;

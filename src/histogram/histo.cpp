@@ -101,17 +101,29 @@ void SlotWidth(Slot& s, int32_t numintvls) {
   s.flat = !std::isfinite(s.recip) || !std::isfinite(s.binwidth);
 }
 
+// The bin of a bin position q in (-1, 500): q truncated toward zero, with
+// index 0 counted in bin 1. Below 2 that is always bin 1. From 2 on, q
+// rounded to a double lies between the integers below and above q, so its
+// integer part is q's or one more, and one comparison in long double tells
+// which. Unlike a cast of the long double itself, this never switches the
+// x87 rounding mode, which costs dearly once per weight.
+int32_t BinOf(ext q) {
+  if (q < 2.0L) return 1;
+  int32_t b = static_cast<int32_t>(static_cast<double>(q));
+  if (static_cast<ext>(b) > q) --b;
+  return b;
+}
+
 // Adds the weights of parameter j to its bins. The quotient keeps the 64-bit
-// significand and is truncated without being stored: stored as a double
-// first, a value just below a bin boundary could land in the next bin.
+// significand and its bin is decided on it: stored as a double first, a
+// value just below a bin boundary could land in the next bin.
 void CountWeights(const double* row, const double* yorig, int32_t j, const Slot& s,
                   double* freqrow, int32_t numsweeps) {
   for (int32_t i = 1; i <= numsweeps; ++i) {
     ext q = ((static_cast<ext>(row[i]) - xmin[j]) * static_cast<ext>(kBinFactor)) /
             static_cast<ext>(s.binwidth);
     if (!(q > -1.0L && q < static_cast<ext>(kFreqBins))) continue;  // outside the row, or nan
-    int32_t b = static_cast<int32_t>(q);  // truncation toward zero
-    if (b == 0) b = 1;                    // index 0 counts in bin 1
+    const int32_t b = BinOf(q);
     freqrow[b] = static_cast<double>(static_cast<ext>(freqrow[b]) + yorig[i]);
   }
 }

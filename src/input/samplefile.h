@@ -1,9 +1,15 @@
-// Sample file reader and sample store. A pass reads the whole sample file
-// and keeps the sweeps of one component count in the static store.
+// Sample file reader and sample store. One read of the sample file checks
+// every token and keeps, per component count 1..12, the values of that
+// count's sweeps in memory; a selection then moves one count's sweeps into
+// the static store for the histograms. A run reads its sample file once,
+// so a pipe serves as well as a regular file.
 //
 // Store capacity: 12 components (rows 1..36) and 209,999 sweeps (columns
-// 1..209,999); row 0 and column 0 hold no data. A pass that would exceed
-// either is a failure, not a silent overflow.
+// 1..209,999); row 0 and column 0 hold no data. A count that would exceed
+// either is a failure, not a silent overflow. The kept values take at most
+// 209,999 sweeps x 3k doubles for each count k = 1..12: 393,118,128 bytes
+// (375 MiB) in all, allocated in chunks of 4096 sweeps as the read finds
+// them; a count's chunks are freed when it is selected.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +19,38 @@
 
 extern double xorig[kStoreRows][kStoreCols];  // parameter j of sweep i at [j][i]
 extern double yorig[kStoreCols];              // weight of sweep i
-extern int32_t numobsns0;                     // sweeps selected by the latest pass
+extern int32_t numobsns0;                     // sweeps of the latest selection
 
 // A last record that ends before its values do (a cut-off file). Such a
-// record is not a sweep; the pass reports it here so that the caller can warn.
+// record is not a sweep; the read reports it here so that the caller can warn.
 struct ShortRecord {
   bool seen = false;
-  int line = 0;    // line of the record's count
+  int64_t line = 0;  // line of the record's count
   int32_t count = 0;
 };
 
-// One pass over the sample file at `path` for component count `numcomps`:
-// stores the sweeps of exactly that count, sets their weights to 1/N and
-// numobsns0 to N, and prints the sweep-count line. Returns false and fills
-// `failure` on an unreadable file, a bad token or a store overflow; a cut-off
-// last record is noted in `shortrecord` and is no failure.
+// Reads the sample file at `path` once, for the turns of the component
+// counts firstcount..lastcount (firstcount >= 1), and keeps the sweeps of
+// the counts firstcount..min(lastcount, 12). Returns false and fills
+// `failure` on a file that cannot be read, a bad token or, for firstcount, a
+// store overflow or a record of more than 12 components: what the turn of
+// firstcount meets first in the file. The same problem of a later count is
+// kept for that count's selection. A cut-off last record is noted in
+// `shortrecord` and is no failure.
+bool SampleRead(const char* path, int32_t firstcount, int32_t lastcount, ShortRecord* shortrecord,
+                Failure* failure);
+
+// The turn of component count `numcomps` (>= 1) after a successful read:
+// fills rows 1..3 * numcomps of the store with its kept sweeps, sets their
+// weights to 1/N and numobsns0 to N, prints the sweep-count line and frees
+// the count's kept values. Returns false, printing nothing, when the read
+// found a problem that belongs to this count's turn; `failure` then says
+// which, and nothing stays kept.
+bool SampleSelect(int32_t numcomps, Failure* failure);
+
+// Frees every kept value. Safe to call at any time.
+void SampleRelease();
+
+// One count on its own: a read for the count `numcomps` (>= 1) followed by
+// its selection, with the failures of both.
 bool SamplePass(const char* path, int32_t numcomps, ShortRecord* shortrecord, Failure* failure);

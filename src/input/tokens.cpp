@@ -22,10 +22,10 @@ size_t pos = 0;       // next unread byte
 size_t end = 0;       // end of the data in buf
 bool ateof = false;   // no more data behind buf
 int readerr = 0;      // errno of a failed read, or 0
-int line = 1;         // line of buf[pos]
+int64_t line = 1;     // line of buf[pos]; 64-bit: a file may hold 2^31 line feeds
 size_t tokstart = 0;  // latest token: buf[tokstart .. tokstart + toklen)
 size_t toklen = 0;
-int tokline = 1;
+int64_t tokline = 1;
 const char* tokwhy = "";
 
 // Byte classes: 0 token byte, 1 blank, 2 line feed, 3 NUL (maybe the sentinel).
@@ -305,7 +305,7 @@ Tok TokSkipReals(int64_t n) {
     // locally; the latest token is recorded once, where the run stops.
     const char* p = buf + pos;
     const char* last = nullptr;
-    int lines = line;
+    int64_t lines = line;
     for (; n > 0; --n) {
       unsigned char c;
       while ((c = kClass.of[static_cast<unsigned char>(*p)]) == kBlank || c == kNewline) {
@@ -332,7 +332,7 @@ Tok TokSkipReals(int64_t n) {
   return Tok::Ok;
 }
 
-int TokLine() { return tokline; }
+int64_t TokLine() { return tokline; }
 
 void TokFail(Tok result, const char* path, const char* message, Failure* failure) {
   *failure = Failure{};

@@ -43,7 +43,7 @@ Tok TokSkipReal();
 Tok TokSkipReals(int64_t n);
 
 // Line number (from 1) of the latest token, or of the end of file.
-int TokLine();
+int64_t TokLine();
 
 // Fills `failure` for `path` with the latest token (its line and printable
 // text) and `message`, or, when `message` is nullptr, the reason why the token

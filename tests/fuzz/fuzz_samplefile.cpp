@@ -1,8 +1,11 @@
-// Fuzz target for the sample pass: the input is written to a file and read
-// by SamplePass for the component counts 1, 2, 3 and 13 (above the store's
-// 12). Each pass must agree with a reading of the same tokens by the
-// reference rules: the failure and its line, the sweep count, every stored
-// value bit for bit, the weights, and a last record that ends early.
+// Fuzz target for the sample file reader: the input is written to a file and
+// read by SamplePass for the component counts 1, 2, 3 and 13 (above the
+// store's 12), and once more by one read for the counts 1..13 followed by
+// their selections in turn. Each pass, and each turn of the one read, must
+// agree with a reading of the same tokens by the reference rules for that
+// count alone: the failure and its line, the sweep count, every stored value
+// bit for bit, the weights, and a last record that ends early. The one read
+// fails at the first turn whose reference fails, and at no other.
 // Sometimes the file starts with nearly 1 MiB of blanks, so that records
 // straddle the scanner's buffer refill. The sweep-count lines go to /dev/null.
 #include <cstddef>
@@ -67,6 +70,32 @@ Expected Reference(const uint8_t* data, size_t size, int32_t numcomps) {
   return e;
 }
 
+// Checks the outcome of one count's pass or turn against its reference.
+void Check(bool ok, const Failure& failure, const ShortRecord& shortrecord, const Expected& e,
+           const std::string& path, int32_t numcomps) {
+  FUZZ_CHECK(ok == e.ok);
+  if (!ok) {
+    FUZZ_CHECK(failure.path != nullptr && path == failure.path);
+    FUZZ_CHECK(failure.line == e.line);
+    FUZZ_CHECK(failure.message != nullptr && failure.message[0] != '\0');
+    FUZZ_CHECK(PrintableToken(failure.token, sizeof failure.token));
+    return;
+  }
+  FUZZ_CHECK(static_cast<size_t>(numobsns0) == e.sweeps.size());
+  FUZZ_CHECK(shortrecord.seen == e.shortrecord.seen);
+  if (shortrecord.seen) {
+    FUZZ_CHECK(shortrecord.line == e.shortrecord.line);
+    FUZZ_CHECK(shortrecord.count == e.shortrecord.count);
+  }
+  const double weight = numobsns0 > 0 ? static_cast<double>(1.0L / numobsns0) : 0.0;
+  for (int32_t i = 1; i <= numobsns0; ++i) {
+    FUZZ_CHECK(SameDouble(yorig[i], weight));
+    const std::vector<double>& values = e.sweeps[static_cast<size_t>(i - 1)];
+    for (int32_t j = 1; j <= 3 * numcomps; ++j)
+      FUZZ_CHECK(SameDouble(xorig[j][i], values[static_cast<size_t>(j - 1)]));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -87,28 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShortRecord shortrecord;
     Failure failure;
     const bool ok = SamplePass(path.c_str(), numcomps, &shortrecord, &failure);
-    const Expected e = Reference(data, size, numcomps);
-    FUZZ_CHECK(ok == e.ok);
-    if (!ok) {
-      FUZZ_CHECK(failure.path != nullptr && path == failure.path);
-      FUZZ_CHECK(failure.line == e.line);
-      FUZZ_CHECK(failure.message != nullptr && failure.message[0] != '\0');
-      FUZZ_CHECK(PrintableToken(failure.token, sizeof failure.token));
-      continue;
-    }
-    FUZZ_CHECK(static_cast<size_t>(numobsns0) == e.sweeps.size());
-    FUZZ_CHECK(shortrecord.seen == e.shortrecord.seen);
-    if (shortrecord.seen) {
-      FUZZ_CHECK(shortrecord.line == e.shortrecord.line);
-      FUZZ_CHECK(shortrecord.count == e.shortrecord.count);
-    }
-    const double weight = numobsns0 > 0 ? static_cast<double>(1.0L / numobsns0) : 0.0;
-    for (int32_t i = 1; i <= numobsns0; ++i) {
-      FUZZ_CHECK(SameDouble(yorig[i], weight));
-      const std::vector<double>& values = e.sweeps[static_cast<size_t>(i - 1)];
-      for (int32_t j = 1; j <= 3 * numcomps; ++j)
-        FUZZ_CHECK(SameDouble(xorig[j][i], values[static_cast<size_t>(j - 1)]));
-    }
+    Check(ok, failure, shortrecord, Reference(data, size, numcomps), path, numcomps);
   }
+  // One read for the counts 1..13, then their turns; a failure ends them.
+  ShortRecord shortrecord;
+  Failure failure;
+  bool ok = SampleRead(path.c_str(), 1, 13, &shortrecord, &failure);
+  for (int32_t numcomps = 1; numcomps <= 13; ++numcomps) {
+    if (ok) ok = SampleSelect(numcomps, &failure);
+    Check(ok, failure, shortrecord, Reference(data, size, numcomps), path, numcomps);
+    if (!ok) break;
+  }
+  SampleRelease();
   return 0;
 }
