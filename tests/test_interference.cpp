@@ -117,7 +117,7 @@ TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_EQ(ReadFile(dir.path / "outside" / "victim"), "not yours\n");
   EXPECT_FALSE(fs::exists(dir.path / "outside" / "created"));
@@ -157,7 +157,7 @@ TEST(Interference, ClosedStandardDescriptorsTakeNoFile) {
     RunResult r = RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d " + redirect},
                              dir.path, "k");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
     EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   }
 }
@@ -174,7 +174,7 @@ TEST(Interference, SignalsIgnoredAtStartStayIgnored) {
     kill(c.pid, sig);
     RunResult r = FinishProgram(&c);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
     EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   }
 }
@@ -189,12 +189,12 @@ TEST(Interference, InterruptAtThePromptKeepsTheNewPlotFile) {
     Child c;
     StartProgram(&c, PH50_QUICK, {"d"}, dir.path);
     ASSERT_TRUE(AwaitText(&c, "Output in file ParHistos.d\n")) << c.seen;
-    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot) << "in place when the console says so";
+    EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot) << "in place when the console says so";
     ASSERT_TRUE(AwaitText(&c, "Press key to finish\n")) << c.seen;
     kill(c.pid, sig);
     RunResult r = FinishProgram(&c);
     EXPECT_EQ(r.status, 128 + sig);
-    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+    EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
     EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
     EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
   }
@@ -212,7 +212,7 @@ TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "parhistos50: cannot write to standard output: Broken pipe\n");
-  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
 }
@@ -229,7 +229,7 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory\n");
   EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), plot);
+  EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
   EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
 
   // A full disk for the flag's ten characters: a file-size limit of four
@@ -263,7 +263,7 @@ TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
   ASSERT_TRUE(r.err.ends_with("\n"));
   const std::string kept = r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
   EXPECT_TRUE(kept.starts_with("d/ParHistos.d.tmp-")) << kept;
-  EXPECT_EQ(ReadFile(dir.path / kept), plot);
+  EXPECT_TRUE(ReadFile(dir.path / kept) == plot);
   EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
 }

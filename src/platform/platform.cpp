@@ -38,6 +38,7 @@ constexpr int kTempTries = 16;
 struct Pending {
   char* name = nullptr;    // the temporary name; nullptr: the slot is free
   FILE* stream = nullptr;  // open while the file is written
+  bool kept = false;       // a finished file to leave in place, named in a message
 #if defined(_WIN32)
   HANDLE handle = INVALID_HANDLE_VALUE;  // the stream's handle, for the handler
 #endif
@@ -118,7 +119,7 @@ const char* PlatformCommitPending(int slot, const char* target) {
 
 void PlatformKeepPending(int slot) {
   LockPending();
-  pending[slot] = Pending{};  // the name is not freed: the caller reports it
+  pending[slot].kept = true;
   UnlockPending();
 }
 
@@ -127,7 +128,7 @@ void PlatformDiscardPending() {
   for (Pending& p : pending) {
     if (p.name == nullptr) continue;
     if (p.stream != nullptr) std::fclose(p.stream);
-    std::remove(p.name);
+    if (!p.kept) std::remove(p.name);
     std::free(p.name);
     p = Pending{};
   }
@@ -218,7 +219,7 @@ const char* MoveOver(const char* from, const char* to) {
 BOOL WINAPI OnConsoleBreak(DWORD) {
   LockPending();
   for (Pending& p : pending) {
-    if (p.name == nullptr) continue;
+    if (p.name == nullptr || p.kept) continue;
     if (p.handle != INVALID_HANDLE_VALUE) CloseHandle(p.handle);
     DeleteFileA(p.name);
   }
@@ -344,7 +345,7 @@ const char* MoveOver(const char* from, const char* to) {
 void OnInterrupt(int sig) {
   if (termchanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedterm);
   for (const Pending& p : pending)
-    if (p.name != nullptr) unlink(p.name);
+    if (p.name != nullptr && !p.kept) unlink(p.name);
   signal(sig, SIG_DFL);
   raise(sig);
 }

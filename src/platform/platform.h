@@ -48,11 +48,12 @@ int PlatformClosePending(int slot);
 // the failure; the file then stays pending.
 const char* PlatformCommitPending(int slot, const char* target);
 
-// Forgets the file of `slot` without removing it: a finished result that
-// could not be moved into place. Its name stays valid.
+// Marks the file of `slot` to be left in place: a finished result that could
+// not be moved into place. Its name stays valid until the discard below.
 void PlatformKeepPending(int slot);
 
-// Closes and removes every pending file: the run failed.
+// Closes and removes every pending file, but those marked to be kept, and
+// forgets them all: the run failed.
 void PlatformDiscardPending();
 
 // Longest file path, in bytes with its terminator, that the file functions
