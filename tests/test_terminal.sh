@@ -60,8 +60,9 @@ trap : INT
 stty -g >before\$1
 stty -a >mode\$1
 "$prog" d
-echo \$? >status\$1
+status=\$?
 stty -g >after\$1
+echo \$status >status\$1  # last: the test waits for it
 EOF
 
 tm new-session -d -s t -x 160 -y 50 "env PS1='$ ' bash --norc --noprofile -i"
