@@ -37,7 +37,7 @@ source tests/cross/cases.sh
 
 start=$SECONDS
 if [[ ! -f $prefix/system.reg ]]; then
-  echo "wine32: creating the prefix $prefix (under emulation about 3 minutes)"
+  echo "wine32: creating the prefix $prefix (about 15 s; under qemu emulation about 5 minutes)"
   tests/cross/wine-prefix.sh "$wine" "$prefix"
   echo "wine32: prefix made in $((SECONDS - start)) s"
 fi
