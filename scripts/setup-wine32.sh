@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Prepares this machine to run the 32-bit Windows programs under 32-bit wine:
-# the i386 package architecture, wine32:i386, and, only where the kernel
-# cannot start 32-bit x86 programs or 32-bit wine itself, qemu-i386-static
+# the i386 package architecture, wine32:i386, and, only where 32-bit wine
+# cannot start because the kernel runs no 32-bit x86 programs, qemu-i386-static
 # registered in binfmt_misc as their interpreter. Each step is taken only when
 # missing. It changes the machine's package architectures and binfmt table,
 # so it is meant for test machines; scripts/test-wine32.sh calls it.
 #
-# Needs root. Prints what it does; on a failure one line on standard error
-# says which step failed, and the exit status is 1.
+# Needs root for every step it takes. Prints what it does; on a failure one
+# line on standard error says which step failed, and the exit status is 1.
 # Usage: scripts/setup-wine32.sh
 set -euo pipefail
 
@@ -20,9 +20,12 @@ wine32=/usr/lib/wine/wine
 binfmt=/proc/sys/fs/binfmt_misc
 qemu=/usr/bin/qemu-i386-static
 
-(($(id -u) == 0)) || fail "needs root (it adds a package architecture and installs wine32:i386)"
+need_root() {  # need_root WHAT
+  (($(id -u) == 0)) || fail "$1 needs root"
+}
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_root "adding the i386 package architecture"
   echo "setup-wine32: adding the i386 package architecture"
   dpkg --add-architecture i386 || fail "dpkg --add-architecture i386 failed"
 fi
@@ -32,7 +35,8 @@ missing=()
 installed wine32:i386 || missing+=(wine32:i386)
 installed qemu-user-static || missing+=(qemu-user-static)
 if ((${#missing[@]})); then
-  echo "setup-wine32: installing ${missing[*]} (about 2 minutes)"
+  need_root "installing ${missing[*]}"
+  echo "setup-wine32: installing ${missing[*]} (about a minute)"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q || fail "apt-get update failed"
   apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
@@ -47,6 +51,7 @@ fi
 # would take precedence over the native loader for every such program.
 wine_starts() { "$wine32" --version </dev/null >/dev/null 2>&1; }
 if ! wine_starts; then
+  need_root "registering $qemu for 32-bit programs"
   if [[ ! -e $binfmt/register ]]; then
     echo "setup-wine32: 32-bit wine does not start; mounting binfmt_misc"
     mount -t binfmt_misc binfmt_misc "$binfmt" || fail "cannot mount binfmt_misc on $binfmt"

@@ -2,8 +2,8 @@
 # The Windows deliverables as shipped: builds the PE32 programs
 # parhistos50.exe and parhistos40.exe (build/cross/win32), runs them under
 # 32-bit wine on every case of tests/cross/cases.sh and compares each run with
-# the Linux programs: exit status, console text and ReadyFileFlag.d, and
-# ParHistos.d and the console text after removing CR (every line of them must
+# the Linux programs: exit status and ReadyFileFlag.d, and, after removing CR,
+# ParHistos.d, standard output and standard error (every line of them must
 # end in CR LF).
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
@@ -22,7 +22,7 @@ jobs=$(nproc)
 build=build
 wine=/usr/lib/wine/wine
 prefix=$root/$build/cross/wine32prefix
-run_limit=900  # seconds for one program run; under emulation they take 1 to 3 minutes
+run_limit=900  # seconds for one program run; under emulation they take up to 5 minutes
 
 scripts/install-deps.sh
 scripts/setup-wine32.sh
@@ -43,10 +43,11 @@ if [[ ! -f $prefix/system.reg ]]; then
 fi
 
 export WINEPREFIX=$prefix
-# One persistent wineserver for every run, stopped at the end; the one that
-# made the prefix must have gone first.
+# One persistent wineserver for every run, stopped at the end. The one that
+# made the prefix must have gone first; one left over by a run that was
+# killed would never go by itself.
 wineserver=$(dirname "$wine")/wineserver
-"$wineserver" -w
+timeout 120 "$wineserver" -w || "$wineserver" -k || true
 # Its output into a file: it would hold a pipe to our caller open.
 "$wineserver" -p </dev/null >"$prefix.server.log" 2>&1 ||
   { cat "$prefix.server.log" >&2; echo "FAIL: $wineserver -p could not start" >&2; exit 1; }
