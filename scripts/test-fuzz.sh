@@ -5,7 +5,9 @@
 # that once broke a reader. Any crash, hang (5 s per input), leak or sanitizer
 # report fails the run, and the input that caused it is kept in
 # build-fuzz/artifacts/. New inputs found on the way go to a scratch folder,
-# not into the repository.
+# not into the repository. Each target has its own fixed -seed, so a run
+# makes the same inputs in the same order each time (how many it gets
+# through still depends on the machine's speed).
 # Usage: scripts/test-fuzz.sh   (called by scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +26,12 @@ scratch=$(mktemp -d "$tmproot/parhistos-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
+declare -A seed=([tokens]=1 [initfile]=2 [samplefile]=3)
 for target in tokens initfile samplefile; do
   mkdir "$scratch/$target"
   log="$scratch/$target.log"
-  if ! TMPDIR="$scratch" "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=5 \
+  if ! TMPDIR="$scratch" "$build/tests/fuzz/fuzz_$target" -seed="${seed[$target]}" \
+    -max_total_time="$seconds" -timeout=5 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     "$scratch/$target" "tests/fuzz/corpus/$target" </dev/null >"$log" 2>&1; then
     tail -n 60 "$log"

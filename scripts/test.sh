@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test.
 # Usage: scripts/test.sh   (as root on a fresh Debian machine; no input needed)
+#        PARHISTOS_WINE32=1 scripts/test.sh   also runs the Windows deliverables
+#        under 32-bit wine (scripts/test-wine32.sh; CI always does)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,8 +15,17 @@ ctest --test-dir build --output-on-failure -j"$jobs" </dev/null | tee "$log"
 # The suite again under AddressSanitizer and UBSan, then the fuzz targets.
 scripts/test-sanitizers.sh | tee -a "$log"
 scripts/test-fuzz.sh | tee -a "$log"
+# The PE32 deliverables under 32-bit wine: only when asked, as its set-up adds
+# a package architecture and may change the machine's binfmt table.
+if [[ ${PARHISTOS_WINE32:-0} == 1 ]]; then
+  scripts/test-wine32.sh | tee -a "$log"
+else
+  echo "wine32 stage skipped (PARHISTOS_WINE32=1 scripts/test.sh runs it)"
+fi
 
 # One closing line for every stage together: each ctest run's count (they
-# all passed, or set -e would have stopped us) and one per fuzz target.
+# all passed, or set -e would have stopped us), one per fuzz target and the
+# wine32 stage's cases.
 awk '/tests failed out of/ { n += $NF } /^fuzz_.*no finding$/ { n += 1 }
+     /^wine32 stage: [0-9]+ passed, 0 failed/ { n += $3 }
      END { printf "all stages: %d passed, 0 failed\n", n }' "$log"

@@ -119,10 +119,16 @@ TEST(Histogram, PositionJustBelowABinBoundaryStaysInTheLowerBin) {
 }
 
 TEST(Histogram, TallestBarIsThePanelHeight) {
+  // Panel height 400 / ((3k)^0.66 + 1) for every component count k, worked
+  // out apart from the program in 60-digit decimal arithmetic (the exponent
+  // is the double nearest 0.66); none lies near a rounding midpoint.
   const struct {
     int comps;
     const char* height;
-  } cases[] = {{1, "1.305098e+002"}, {2, "9.383680e+001"}, {12, "3.434850e+001"}};
+  } cases[] = {{1, "1.305098e+002"}, {2, "9.383680e+001"},  {3, "7.599027e+001"},
+               {4, "6.498394e+001"}, {5, "5.736098e+001"},  {6, "5.169825e+001"},
+               {7, "4.728844e+001"}, {8, "4.373541e+001"},  {9, "4.079798e+001"},
+               {10, "3.831992e+001"}, {11, "3.619507e+001"}, {12, "3.434850e+001"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.comps);
     std::vector<std::vector<double>> sweeps(3, std::vector<double>(static_cast<size_t>(3 * c.comps)));

@@ -4,11 +4,13 @@
 # itself ships (the runtime is linked in statically), the 32-bit ones also
 # the x87 precision call of PlatformInit.
 #
-# Usage: check-exe.sh win32|win64 DIR   (DIR holds parhistos50.exe and parhistos40.exe)
+# Usage: check-exe.sh win32|win64 DIR PROGRAM...   (DIR holds PROGRAM.exe for
+#        each PROGRAM, e.g. parhistos50 parhistos40)
 # Prints what is wrong and exits 1 when a check fails.
 set -euo pipefail
 
 kind=$1 dir=$2
+shift 2
 system_dlls='^(KERNEL32|msvcrt|USER32|ADVAPI32)\.dll$'
 status=0
 
@@ -17,8 +19,8 @@ fail() {
   status=1
 }
 
-for bins in 50 40; do
-  exe=$dir/parhistos$bins.exe
+for program in "$@"; do
+  exe=$dir/$program.exe
   [[ -f $exe ]] || { fail "$exe was not built"; continue; }
   if [[ $kind == win32 ]]; then
     objdump=i686-w64-mingw32-objdump

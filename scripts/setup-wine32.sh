@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Prepares this machine to run the 32-bit Windows programs under 32-bit wine:
+# the i386 package architecture, wine32:i386, and, only where 32-bit wine
+# cannot start because the kernel runs no 32-bit x86 programs, qemu-i386-static
+# registered in binfmt_misc as their interpreter. Each step is taken only when
+# missing. It changes the machine's package architectures and binfmt table,
+# so it is meant for test machines; scripts/test-wine32.sh calls it.
+#
+# Needs root for every step it takes. Prints what it does; on a failure one
+# line on standard error says which step failed, and the exit status is 1.
+# Usage: scripts/setup-wine32.sh
+set -euo pipefail
+
+fail() {
+  echo "setup-wine32: $*" >&2
+  exit 1
+}
+
+wine32=/usr/lib/wine/wine
+binfmt=/proc/sys/fs/binfmt_misc
+qemu=/usr/bin/qemu-i386-static
+
+need_root() {  # need_root WHAT
+  (($(id -u) == 0)) || fail "$1 needs root"
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_root "adding the i386 package architecture"
+  echo "setup-wine32: adding the i386 package architecture"
+  dpkg --add-architecture i386 || fail "dpkg --add-architecture i386 failed"
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing=()
+installed wine32:i386 || missing+=(wine32:i386)
+installed qemu-user-static || missing+=(qemu-user-static)
+if ((${#missing[@]})); then
+  need_root "installing ${missing[*]}"
+  echo "setup-wine32: installing ${missing[*]} (about a minute)"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q || fail "apt-get update failed"
+  apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
+    fail "apt-get install ${missing[*]} failed"
+fi
+[[ -x $wine32 ]] || fail "$wine32 missing although wine32:i386 is installed"
+
+# 32-bit wine must start. Where the kernel cannot run 32-bit x86 programs
+# itself, qemu-i386-static runs them: binfmt_misc hands every 32-bit x86 ELF
+# program to it (F: the interpreter is opened now, so it works in any mount
+# namespace). Where the kernel can, nothing is registered: a binfmt entry
+# would take precedence over the native loader for every such program.
+wine_starts() { "$wine32" --version </dev/null >/dev/null 2>&1; }
+if ! wine_starts; then
+  need_root "registering $qemu for 32-bit programs"
+  if [[ ! -e $binfmt/register ]]; then
+    echo "setup-wine32: 32-bit wine does not start; mounting binfmt_misc"
+    mount -t binfmt_misc binfmt_misc "$binfmt" || fail "cannot mount binfmt_misc on $binfmt"
+  fi
+  if [[ ! -e $binfmt/qemu-i386 ]]; then
+    echo "setup-wine32: registering $qemu for 32-bit x86 programs"
+    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+    mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    printf '%s' ":qemu-i386:M::$magic:$mask:$qemu:F" >"$binfmt/register" ||
+      fail "cannot register $qemu in $binfmt"
+  fi
+  wine_starts || fail "$wine32 does not start, not even with $qemu registered in $binfmt"
+fi
+echo "setup-wine32: $("$wine32" --version) ready"

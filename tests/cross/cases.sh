@@ -1,0 +1,154 @@
+# End-to-end cases that compare a cross-built program with the Linux one,
+# sourced by tests/cross/cross-e2e.sh (one case, a stand-in build) and by
+# scripts/test-wine32.sh (every case, the 32-bit Windows deliverables).
+#
+# A case's work folder WORK holds native/ and cross/, each with its own copy
+# of the data folder "run"; each program runs in its folder with standard
+# input from /dev/null and leaves out.txt, err.txt and status.txt there.
+# ph_compare then checks that both agree. Failures go through ph_fail, which
+# the sourcing script defines (print the reason, exit 1).
+
+ph_cases=(worked boundary40 generated50 generated40 badtoken)
+ph_wine_env=(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+
+# Init.d: n = 0, the thirteen fixed fields, then kmax.
+ph_write_init() {  # ph_write_init FOLDER KMAX
+  printf '0\n0.5 1 2 3.0 4.0 5\n1 2 3 4 5 6 7\n%s\n' "$2" >"$1/Init.d"
+}
+
+# Bin count of a case's program: 50 or 40.
+ph_case_bins() {  # ph_case_bins CASE
+  case $1 in
+    boundary40 | generated40) echo 40 ;;
+    *) echo 50 ;;
+  esac
+}
+
+# Makes WORK/native/run for CASE and copies it to WORK/cross/run.
+ph_make_case() {  # ph_make_case CASE WORK GENRUN
+  local case=$1 work=$2 genrun=$3
+  local run=$work/native/run
+  rm -rf "$work"
+  mkdir -p "$run" "$work/cross"
+  case $case in
+    worked)  # four sweeps of one component, 50 bins: the 313-line file
+      ph_write_init "$run" 1
+      printf '4\n1 1.0 10.0 0.5\n1 1.1 20.0 0.6\n1 3.0 30.0 0.7\n1 5.0 50.0 0.9\n' >"$run/1.Par"
+      ;;
+    boundary40)  # 0.05 lies on the boundary of bins 1 and 2 in decimal
+      ph_write_init "$run" 1
+      printf '3\n1 0 10.0 0.5\n1 0.05 20.0 0.6\n1 0.99 30.0 0.7\n' >"$run/1.Par"
+      ;;
+    generated50 | generated40)  # 3000 sweeps of 1 to 6 components
+      "$genrun" "$run" 3000 6 "$(ph_case_bins "$case")" >/dev/null
+      ;;
+    badtoken)  # the reader's failure report and status
+      ph_write_init "$run" 2
+      printf '3\n1 1.0 10.0 0.5\n2 1.1 20.0 0.6 1.5 2x 0.7\n' >"$run/1.Par"
+      ;;
+    *) ph_fail "unknown case" ;;
+  esac
+  cp -r "$run" "$work/cross/"
+}
+
+# Runs PROGRAM (with any leading words, e.g. an emulator) in FOLDER on "run".
+ph_run() {  # ph_run FOLDER PROGRAM...
+  local folder=$1 status=0
+  shift
+  # Output into files, never pipes: wine's helper processes would hold a
+  # pipe open for seconds after the program ends.
+  (cd "$folder" && "$@" run </dev/null >out.txt 2>err.txt) || status=$?
+  echo "$status" >"$folder/status.txt"
+}
+
+# Checks that FILE, written by a Windows program, ends every line with CR LF
+# and holds no other CR, and writes its LF form to OUT.
+ph_crlf_to_lf() {  # ph_crlf_to_lf NAME FILE OUT
+  local name=$1 file=$2 out=$3
+  local lf crlf cr
+  lf=$(tr -cd '\n' <"$file" | wc -c)
+  crlf=$(grep -c $'\r$' "$file" || true)
+  cr=$(tr -cd '\r' <"$file" | wc -c)
+  [[ $lf == "$crlf" && $cr == "$crlf" ]] ||
+    ph_fail "$name: $lf line ends, $crlf of them CR LF, $cr CR in all: expected CR LF line ends only"
+  sed 's/\r$//' "$file" >"$out"
+}
+
+ph_same() {  # ph_same NAME NATIVEFILE CROSSFILE
+  cmp -s "$2" "$3" || {
+    diff <(cat -A "$2") <(cat -A "$3") | head -20 >&2 || true
+    ph_fail "$1 differs (< native, > cross)"
+  }
+}
+
+# Compares the two runs of CASE in WORK: exit status, console text, the files
+# in the working folder, ReadyFileFlag.d and the data folder's files; then
+# what the case itself must show. LINEENDS is lf (everything byte for byte)
+# or crlf (a Windows program: its console text and ParHistos.d end every
+# line with CR LF, which must be the only difference).
+ph_compare() {  # ph_compare CASE WORK LINEENDS
+  local case=$1 work=$2 lineends=$3
+  local n=$work/native c=$work/cross norm=$work/norm
+  rm -rf "$norm"
+  mkdir -p "$norm"
+
+  ph_same "exit status" "$n/status.txt" "$c/status.txt"
+  local stream cross
+  for stream in out err; do
+    cross=$c/$stream.txt
+    if [[ $lineends == crlf ]]; then
+      grep -q $'\r' "$n/$stream.txt" && ph_fail "native standard $stream holds CR"
+      ph_crlf_to_lf "standard $stream" "$cross" "$norm/$stream.txt"
+      cross=$norm/$stream.txt
+    fi
+    ph_same "standard $stream" "$n/$stream.txt" "$cross"
+  done
+
+  (cd "$n" && find . -type f | sort) >"$norm/native-files.txt"
+  (cd "$c" && find . -type f | sort) >"$norm/cross-files.txt"
+  ph_same "files in the working folder" "$norm/native-files.txt" "$norm/cross-files.txt"
+
+  if [[ -f $n/ReadyFileFlag.d ]]; then  # ten characters, no line end
+    printf '999.999000' >"$norm/flag.txt"
+    ph_same "ReadyFileFlag.d" "$norm/flag.txt" "$n/ReadyFileFlag.d"
+    ph_same "ReadyFileFlag.d" "$norm/flag.txt" "$c/ReadyFileFlag.d"
+  fi
+
+  local file name
+  for file in "$n"/run/*; do
+    name=${file##*/}
+    cross=$c/run/$name
+    if [[ $lineends == crlf && $name == ParHistos.d ]]; then
+      grep -q $'\r' "$file" && ph_fail "native ParHistos.d holds CR"
+      ph_crlf_to_lf "$name" "$cross" "$norm/$name"
+      cross=$norm/$name
+    fi
+    ph_same "run/$name" "$file" "$cross"
+  done
+  ph_check_case "$case" "$n"
+}
+
+# What the case must show in the native run (and so in both).
+ph_check_case() {  # ph_check_case CASE NATIVEFOLDER
+  local case=$1 n=$2
+  local plot=$n/run/ParHistos.d
+  line() { sed -n "$1p" "$plot"; }
+  case $case in
+    worked)
+      [[ $(wc -l <"$plot") == 313 ]] || ph_fail "ParHistos.d has $(wc -l <"$plot") lines, expected 313"
+      [[ $(line 5) == $'1.080808e+000\t 1.305098e+002' ]] || ph_fail "line 5 of ParHistos.d: '$(line 5)'"
+      ;;
+    boundary40)
+      # 0.05 falls in bin 1 with a 64-bit significand, so bin 1 holds two
+      # thirds, the tallest bar; computed in doubles it lands in bin 2.
+      [[ $(line 5) == *$'\t 1.305098e+002' ]] || ph_fail "bar 1 is not the full height: '$(line 5)'"
+      [[ $(line 7) == *$'\t 0.000000e+000' ]] || ph_fail "bar 2 is not empty: '$(line 7)'"
+      ;;
+    generated*)
+      [[ $(wc -l <"$plot") -gt 1000 ]] || ph_fail "ParHistos.d is too short"
+      ;;
+    badtoken)
+      [[ $(cat "$n/status.txt") != 0 && -s $n/err.txt ]] || ph_fail "the bad token was not reported"
+      ;;
+  esac
+}
