@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// A sample file of five records: counts 2, 1, 0, 2 and 3 (header 5). With
+// kmax 2 it gives one sweep of one component and two sweeps of two.
+inline const std::string kFiveRecords =
+    "5\n2\n0.4 1.0 2.0\n0.6 3.0 1.5\n1\n1.0 2.2 0.7\n0\n2\n0.3 1.1 1.9\n0.7 3.2 1.4\n"
+    "3\n1 2 3\n4 5 6\n7 8 9\n";
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;  // standard output

@@ -32,9 +32,6 @@ namespace {
 
 // The thirteen fixed fields of the init file.
 const std::string kFixed = "0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7";
-const std::string kFiveRecords =
-    "5\n2\n0.4 1.0 2.0\n0.6 3.0 1.5\n1\n1.0 2.2 0.7\n0\n2\n0.3 1.1 1.9\n0.7 3.2 1.4\n"
-    "3\n1 2 3\n4 5 6\n7 8 9\n";
 const std::string kEarlier = "earlier result\n";
 
 using Snapshot = std::map<std::string, std::string>;

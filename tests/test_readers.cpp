@@ -77,9 +77,6 @@ std::string Pass(const std::string& path, int32_t numcomps, ShortRecord* shortre
 }
 
 // The five-record example: counts 2, 1, 0, 2 and 3 after a header of 5.
-const std::string kFiveRecords =
-    "5\n2\n0.4 1.0 2.0\n0.6 3.0 1.5\n1\n1.0 2.2 0.7\n0\n2\n0.3 1.1 1.9\n0.7 3.2 1.4\n"
-    "3\n1 2 3\n4 5 6\n7 8 9\n";
 
 void ExpectFiveRecordStore(const std::string& path) {
   EXPECT_EQ(Pass(path, 1), "at k=1 components, numsweeps=1\n");
