@@ -21,7 +21,7 @@ cmake --build "$build" -j"$jobs" --target $targets
 
 report=86
 leaks=1
-probe=$(ASAN_OPTIONS=detect_leaks=1 "$build/tests/parhistos50_quick" 2>&1 </dev/null || true)
+probe=$(ASAN_OPTIONS=detect_leaks=1 "$build/parhistos50_quick" 2>&1 </dev/null || true)
 if [[ $probe == *"LeakSanitizer has encountered a fatal error"* ]]; then
   echo "LeakSanitizer cannot run here: leaks are not checked"
   leaks=0

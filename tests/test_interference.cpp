@@ -248,6 +248,27 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   EXPECT_EQ(Leftovers(full.path), std::vector<std::string>{});
 }
 
+// A file size limit (ulimit -f) reached while the plot file is written: the
+// write fails and the run says so and cleans up, instead of dying of SIGXFSZ
+// with its temporary file left behind.
+TEST(Interference, FileSizeLimitIsAWriteFailureNotADeath) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 2, kFiveRecords);
+  WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
+  Child c;
+  StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  RunResult r = FinishProgram(&c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(": cannot write the plot file: File too large\n"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
+  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+}
+
 TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
   const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
   TempDir dir;

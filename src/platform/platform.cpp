@@ -410,8 +410,11 @@ void PlatformInit() {
   struct sigaction previous {};
   for (int sig : kInterrupts) Catch(sig, OnInterrupt, &previous);
   // A reader of the console text that goes away must not end the run: the
-  // write fails with EPIPE instead, and the run finishes its files.
+  // write fails with EPIPE instead, and the run finishes its files. A file
+  // size limit reached likewise fails the write (EFBIG), which the run
+  // reports and cleans up after, rather than killing it mid-file.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void PlatformWaitKey() {

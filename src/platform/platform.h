@@ -13,8 +13,8 @@
 // output and error that are closed are opened on the null device, so no file
 // of the run can take their place. Ctrl-C, termination and hang-up remove
 // the pending files, unless the signal was ignored when the program started
-// (then it stays ignored). A broken pipe on standard output does not end the
-// run: the write fails and the caller decides. On 32-bit x86 Windows it also
+// (then it stays ignored). A broken pipe on standard output, or a file size
+// limit reached, does not end the run: the write fails and the caller decides. On 32-bit x86 Windows it also
 // sets the x87 unit's 64-bit significand.
 void PlatformInit();
 
