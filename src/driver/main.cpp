@@ -144,9 +144,8 @@ int PrintInfo(const char* option) {
         "command line.\n",
         kProgram, kProgram, static_cast<long>(numintvls));
   }
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(errno));
-  return 1;
+  Show();
+  return consolefailed ? 1 : 0;
 }
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
