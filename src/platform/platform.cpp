@@ -147,11 +147,16 @@ namespace {
 CRITICAL_SECTION pendinglock;
 bool lockready = false;
 
+// Made ready by PlatformInit before the console handler can run, so the two
+// threads never both find it unready.
+void ReadyPendingLock() {
+  if (lockready) return;
+  InitializeCriticalSection(&pendinglock);
+  lockready = true;
+}
+
 void LockPending() {
-  if (!lockready) {
-    InitializeCriticalSection(&pendinglock);
-    lockready = true;
-  }
+  ReadyPendingLock();
   EnterCriticalSection(&pendinglock);
 }
 
@@ -255,6 +260,7 @@ void PlatformInit() {
   (void)_control87(_PC_64, _MCW_PC);
 #endif
   OpenClosedStandardDescriptors();
+  ReadyPendingLock();
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
 }
 
