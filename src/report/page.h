@@ -1,0 +1,54 @@
+// The report page: one HTML5 file that is also well-formed XML, with inline
+// CSS and inline SVG, no script and nothing loaded from elsewhere. It shows
+// a heading (the data folder, the files, the bin count, kmax), the counts
+// chart (sweeps of each component count 1..min(kmax, 12), with links to the
+// counts' sections) and, for every count k with records, a section of 3k
+// panels: one row per component, one column per parameter slot, each panel
+// the record's filled step polyline on its own x range, one vertical scale
+// per column, and a tooltip (an SVG <title>) on every bar.
+//
+// Size: about 6 KB per panel of 50 bins, most of it the bars' tooltips; a
+// plot file of every count 1..12 (234 panels) gives about 1.5 MB.
+// Writing: PageWrite writes to a stream the caller owns and checks; it
+// reports nothing itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "input/capacity.h"
+#include "report/plotread.h"
+
+// An input file of the run as the heading shows it.
+struct PageFile {
+  const char* path = nullptr;
+  bool present = false;  // false: the file is not there
+  int64_t size = 0;      // bytes
+  int64_t mtime = 0;     // last change, seconds since 1970-01-01 00:00 UTC
+};
+
+constexpr int kPageNotes = 8;       // notes on missing or mismatched inputs
+constexpr int kPageNoteCap = 256;   // notes name files, not the folder, so
+                                    // they stay short; a longer one is cut
+
+// Everything the page shows.
+struct Page {
+  const char* folder = nullptr;  // the data folder as given
+  const char* version = nullptr; // of the program, for the page's foot
+  PageFile initfile, samplefile, plotfile;
+  const PlotFile* plot = nullptr;  // nullptr: no plot file
+  bool haskmax = false;            // Init.d was read
+  int32_t kmax = 0;                // its kmax
+  bool counted = false;            // numsweeps holds the sample file's counts
+  int64_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
+  int numnotes = 0;
+  char notes[kPageNotes][kPageNoteCap] = {};
+};
+
+// Adds a note, shown prominently under the heading (plain text; the page
+// escapes it). Notes beyond kPageNotes are dropped.
+void PageNote(Page* page, const char* text);
+
+// Writes the whole page to `out`. Write errors stay in the stream for the
+// caller to find.
+void PageWrite(FILE* out, const Page& page);

@@ -1,0 +1,326 @@
+// Plot file reader: one pass over the file through a 64 KiB buffer, one line
+// at a time, with a small state machine for what the next line must be.
+// Numbers are checked for the exact "%e" form first and then converted by
+// the token scanner's own real conversion (correctly rounded, finite).
+#include "report/plotread.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "histogram/plotformat.h"
+#include "input/tokens.h"
+
+namespace {
+
+constexpr size_t kReadBuf = size_t{1} << 16;
+
+// The file being read and the line in hand.
+struct LineReader {
+  FILE* file = nullptr;
+  char buf[kReadBuf];
+  size_t pos = 0;
+  size_t end = 0;
+  bool ateof = false;
+  int readerr = 0;
+  int64_t number = 0;           // line number of `text`, from 1
+  char text[kPlotLineCap + 1];  // the line without its line end; + 1: terminator
+  size_t len = 0;
+  bool overlong = false;  // the line had more than kPlotLineCap bytes
+  bool ended = false;     // the line had a line end (LF)
+};
+LineReader reader;
+
+// Reads the next line into reader.text. Returns false at the end of the
+// file (no byte left) or on a read error (reader.readerr set).
+bool NextLine() {
+  LineReader& r = reader;
+  r.len = 0;
+  r.overlong = false;
+  r.ended = false;
+  bool any = false;
+  for (;;) {
+    if (r.pos == r.end) {
+      if (r.ateof) break;
+      r.end = std::fread(r.buf, 1, kReadBuf, r.file);
+      r.pos = 0;
+      if (r.end == 0) {
+        r.ateof = true;
+        if (std::ferror(r.file)) r.readerr = errno != 0 ? errno : EIO;
+        break;
+      }
+    }
+    any = true;
+    const char c = r.buf[r.pos++];
+    if (c == '\n') {
+      r.ended = true;
+      break;
+    }
+    if (r.len < kPlotLineCap) r.text[r.len++] = c;
+    else r.overlong = true;
+  }
+  if (r.ended && r.len > 0 && r.text[r.len - 1] == '\r' && !r.overlong) --r.len;  // CR LF
+  r.text[r.len] = '\0';
+  if (any) ++r.number;
+  return any && r.readerr == 0;
+}
+
+// Copies `len` bytes of `text` into the failure's token as TokFail does:
+// printable ASCII as it is, other bytes as \xHH, cut with "..." when too
+// long (or when `cut` says the text was cut already).
+void FailureSetToken(Failure* failure, const char* text, size_t len, bool cut) {
+  static const char kHex[] = "0123456789abcdef";
+  size_t out = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
+    if (out + (plain ? 1 : 4) + 4 > sizeof failure->token) {
+      cut = true;
+      break;
+    }
+    if (plain) {
+      failure->token[out++] = static_cast<char>(c);
+    } else {
+      failure->token[out++] = '\\';
+      failure->token[out++] = 'x';
+      failure->token[out++] = kHex[c >> 4];
+      failure->token[out++] = kHex[c & 15];
+    }
+  }
+  if (cut) {
+    std::memcpy(failure->token + out, "...", 3);
+    out += 3;
+  }
+  failure->token[out] = '\0';
+}
+
+// Fills `failure` for the line in hand, with the line as its token.
+bool Fail(const char* path, const char* message, Failure* failure) {
+  *failure = Failure{};
+  failure->path = path;
+  failure->line = reader.number;
+  failure->message = message;
+  FailureSetToken(failure, reader.text, reader.len, reader.overlong);
+  return false;
+}
+
+// Fills `failure` for the end of the file, which lies on the line after the
+// last line end.
+bool FailAtEnd(const char* path, const char* message, Failure* failure) {
+  *failure = Failure{};
+  failure->path = path;
+  failure->line = reader.number + 1;
+  failure->message = message;
+  return false;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A "%ld" field: an optional minus sign and digits without a leading zero
+// (zero itself is "0"), within the signed 32-bit range.
+bool IsLongText(const char* s, size_t len, int32_t* value) {
+  const size_t sign = len > 0 && s[0] == '-';
+  if (len == sign || (s[sign] == '0' && (len > sign + 1 || sign == 1))) return false;
+  for (size_t i = sign; i < len; ++i)
+    if (!IsDigit(s[i])) return false;
+  return TokIsInt(s, len, value);
+}
+
+// A "%e" field as the plot file holds it: an optional minus sign, a digit,
+// a point, six digits, 'e', a sign and three digits; the leading digit is 0
+// only in "0.000000e+000". Sets *value to the number, which must be finite.
+// Returns the length of the field, or 0 when `s` does not start with one.
+size_t EText(const char* s, double* value) {
+  const size_t sign = s[0] == '-';
+  const char* m = s + sign;
+  if (!IsDigit(m[0]) || m[1] != '.') return 0;
+  for (int i = 2; i < 8; ++i)
+    if (!IsDigit(m[i])) return 0;
+  if (m[8] != 'e' || (m[9] != '+' && m[9] != '-')) return 0;
+  for (int i = 10; i < 13; ++i)
+    if (!IsDigit(m[i])) return 0;
+  const size_t len = sign + 13;
+  if (m[0] == '0' && (sign == 1 || std::strncmp(m, "0.000000e+000", 13) != 0)) return 0;
+  return TokIsReal(s, len, value) ? len : 0;
+}
+
+// Whether the digits of a "%e" field with a good shape lie beyond the
+// range of a double (so the conversion refused it).
+bool EShapeBeyondRange(const char* s) {
+  const char* m = s + (s[0] == '-');
+  return m[9] == '+' && (m[10] > '3' || (m[10] == '3' && (m[11] > '0' || m[12] >= '8')));
+}
+
+// A point line: "%e\t %e".
+bool PointText(const char* s, size_t len, PlotPoint* point) {
+  const size_t nx = EText(s, &point->x);
+  if (nx == 0 || nx + 2 > len || s[nx] != '\t' || s[nx + 1] != ' ') return false;
+  const size_t ny = EText(s + nx + 2, &point->y);
+  return ny != 0 && nx + 2 + ny == len;
+}
+
+// A record header "%2ld %2ld" with positive k and j; the text must be the
+// one FormatInt gives for them.
+bool RecordHeaderText(const char* s, size_t len, int32_t* k, int32_t* j) {
+  size_t i = 0;
+  while (i < len && s[i] == ' ') ++i;
+  const size_t kstart = i;
+  while (i < len && IsDigit(s[i])) ++i;
+  if (i == kstart || i - kstart > 9 || i == len || s[i] != ' ') return false;
+  const size_t kend = i;
+  while (i < len && s[i] == ' ') ++i;
+  const size_t jstart = i;
+  while (i < len && IsDigit(s[i])) ++i;
+  if (i == jstart || i - jstart > 9 || i != len) return false;
+  if (!TokIsInt(s + kstart, kend - kstart, k) || !TokIsInt(s + jstart, len - jstart, j)) return false;
+  char expected[32];
+  int n = FormatInt(*k, 2, expected);
+  expected[n++] = ' ';
+  n += FormatInt(*j, 2, expected + n);
+  return *k >= 1 && *j >= 1 && static_cast<size_t>(n) == len && std::memcmp(expected, s, len) == 0;
+}
+
+// Messages that name numbers are made here; one at a time is enough, as
+// the read stops at its first failure.
+char message[160];
+
+const char* Say(const char* format, long a, long b = 0, long c = 0) {
+  std::snprintf(message, sizeof message, format, a, b, c);
+  return message;
+}
+
+// Checks the record header in hand against the records read so far and
+// starts the record. `k` and `j` are the last record's (0: none yet).
+bool StartRecord(const char* path, PlotFile* plot, int32_t* k, int32_t* j, Failure* failure) {
+  int32_t newk = 0, newj = 0;
+  if (!RecordHeaderText(reader.text, reader.len, &newk, &newj))
+    return Fail(path, "expected a record header \"k j\" as \"%2ld %2ld\"", failure);
+  if (*j < 3 * *k) {  // inside a count: the next parameter of the same count
+    if (newk != *k || newj != *j + 1)
+      return Fail(path, Say("expected the record k = %ld, j = %ld", *k, *j + 1), failure);
+  } else {  // a new count begins
+    if (newk <= *k)
+      return Fail(path, Say("component count %ld after %ld: the counts must increase", newk, *k),
+                  failure);
+    if (newk > plot->kmax)
+      return Fail(path, Say("component count %ld above kmax (%ld on line 1)", newk, plot->kmax),
+                  failure);
+    if (newk > kMaxComps)
+      return Fail(path, Say("component count %ld above %ld: no run keeps sweeps of more", newk, kMaxComps),
+                  failure);
+    if (newj != 1) return Fail(path, Say("expected the record k = %ld, j = 1", newk), failure);
+    plot->firstrecord[newk] = plot->numrecords;
+  }
+  *k = newk;
+  *j = newj;
+  return true;
+}
+
+// Checks the point count line in hand: the same even number of 4 or more
+// in every record, at most kPlotMaxPoints.
+bool CountLine(const char* path, PlotFile* plot, Failure* failure) {
+  int32_t n = 0;
+  if (!IsLongText(reader.text, reader.len, &n) || n < 4 || n > kPlotMaxPoints || n % 2 != 0)
+    return Fail(path, Say("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
+                          kPlotMaxPoints),
+                failure);
+  if (plot->numpoints != 0 && n != plot->numpoints)
+    return Fail(path, Say("point count %ld differs from the first record's %ld", n, plot->numpoints),
+                failure);
+  plot->numpoints = n;
+  return true;
+}
+
+bool PointLine(const char* path, PlotPoint* point, Failure* failure) {
+  if (PointText(reader.text, reader.len, point)) return true;
+  // Tell a number that is too large apart from a bad form.
+  const char* tab = static_cast<const char*>(std::memchr(reader.text, '\t', reader.len));
+  if (tab != nullptr && tab[1] == ' ' &&
+      (EShapeBeyondRange(reader.text) || EShapeBeyondRange(tab + 2)))
+    return Fail(path, "number beyond the range of a double", failure);
+  return Fail(path, "expected a point \"x<TAB> y\" of two \"%e\" numbers with three exponent digits",
+              failure);
+}
+
+// The lines after the header: records until the end of the file.
+bool ReadRecords(const char* path, PlotFile* plot, Failure* failure) {
+  enum class Next { Header, Count, Point } next = Next::Header;
+  int32_t k = 0, j = 0, point = 0;
+  while (NextLine()) {
+    if (!reader.ended) return Fail(path, "the last line has no line end: the file is cut off", failure);
+    if (reader.overlong) return Fail(path, "line too long for a plot file", failure);
+    switch (next) {
+      case Next::Header:
+        if (!StartRecord(path, plot, &k, &j, failure)) return false;
+        next = Next::Count;
+        break;
+      case Next::Count:
+        if (!CountLine(path, plot, failure)) return false;
+        point = 0;
+        next = Next::Point;
+        break;
+      case Next::Point:
+        if (!PointLine(path, &plot->points[plot->numrecords][point], failure)) return false;
+        if (++point == plot->numpoints) {
+          ++plot->numrecords;
+          next = Next::Header;
+        }
+        break;
+    }
+  }
+  if (reader.readerr != 0) return false;
+  if (next == Next::Count)
+    return FailAtEnd(path, Say("the file ends before the point count of the record k = %ld, j = %ld", k, j),
+                     failure);
+  if (next == Next::Point)
+    return FailAtEnd(path, Say("the file ends inside the record k = %ld, j = %ld, after %ld points", k, j, point),
+                     failure);
+  if (j < 3 * k)
+    return FailAtEnd(path, Say("the file ends after the record k = %ld, j = %ld; it lacks j = %ld", k, j, j + 1),
+                     failure);
+  return true;
+}
+
+bool ReadFile(const char* path, PlotFile* plot, Failure* failure) {
+  if (!NextLine()) {
+    if (reader.readerr != 0) return false;
+    return FailAtEnd(path, "the file is empty; expected kmax on line 1", failure);
+  }
+  if (!reader.ended) return Fail(path, "the last line has no line end: the file is cut off", failure);
+  if (reader.overlong || !IsLongText(reader.text, reader.len, &plot->kmax) || plot->kmax < 1)
+    return Fail(path, "expected kmax, an integer of 1 or more, as \"%ld\"", failure);
+  return ReadRecords(path, plot, failure);
+}
+
+}  // namespace
+
+bool PlotRead(const char* path, PlotFile* plot, Failure* failure) {
+  plot->kmax = plot->numpoints = plot->numrecords = 0;
+  for (int32_t& first : plot->firstrecord) first = -1;
+  reader.pos = reader.end = 0;
+  reader.ateof = false;
+  reader.readerr = 0;
+  reader.number = 0;
+  errno = 0;
+  reader.file = std::fopen(path, "rb");
+  if (reader.file == nullptr) {
+    *failure = Failure{};
+    failure->path = path;
+    failure->message = "cannot open";
+    failure->syserr = errno;
+    return false;
+  }
+  const bool ok = ReadFile(path, plot, failure);
+  if (!ok && reader.readerr != 0) {
+    *failure = Failure{};
+    failure->path = path;
+    failure->line = reader.number + 1;
+    failure->message = "read error";
+    failure->syserr = reader.readerr;
+  }
+  std::fclose(reader.file);
+  reader.file = nullptr;
+  return ok;
+}
+
+int32_t PlotBins(const PlotFile& plot) { return plot.numpoints == 0 ? 0 : plot.numpoints / 2 - 1; }
