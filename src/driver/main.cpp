@@ -81,34 +81,11 @@ int ErrorStatus(int status) {
   return status;
 }
 
-// The one place that reports a failure: "program: path:line: message near 'token'".
-int Report(const Failure& f) {
-  std::fprintf(stderr, "%s: ", kProgram);
-  if (f.path != nullptr) {
-    if (f.line > 0) std::fprintf(stderr, "%s:%lld: ", f.path, static_cast<long long>(f.line));
-    else std::fprintf(stderr, "%s: ", f.path);
-  }
-  std::fputs(f.message, stderr);
-  if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
-  if (f.systext != nullptr) std::fprintf(stderr, ": %s", f.systext);
-  else if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
-  if (f.kept != nullptr) std::fprintf(stderr, "; result kept in %s", f.kept);
-  std::fputc('\n', stderr);
-  return f.status;
-}
-
-Failure FileFailure(const char* path, const char* message, int syserr) {
-  Failure f;
-  f.path = path;
-  f.message = message;
-  f.syserr = syserr;
-  return f;
-}
-
 // Ends a failed run: reports, then removes what this run created but did not
 // finish, and nothing else. (The report may name a pending file.)
 int Fail(const Failure& f) {
-  const int status = Report(f);
+  FailurePrint(kProgram, f);
+  const int status = f.status;
   PlatformDiscardPending();
   fp6 = fpready = nullptr;
   return ErrorStatus(status);
@@ -202,7 +179,7 @@ bool CommitPlotFile(Failure* failure) {
   if (const char* why = PlatformCommitPending(plotslot, DataFolderOut6)) {
     *failure = FileFailure(DataFolderOut6, "cannot replace the plot file", 0);
     failure->systext = why;
-    failure->kept = PlatformPendingName(plotslot);
+    failure->resultfile = PlatformPendingName(plotslot);
     PlatformKeepPending(plotslot);
     return false;
   }
@@ -215,13 +192,11 @@ bool CommitPlotFile(Failure* failure) {
 bool ProcessCounts(int32_t kmax, Failure* failure) {
   ShortRecord shortrecord;
   bool warned = false;
-  if (kmax >= 1 && !SampleRead(DataFolder1Par, 1, kmax, &shortrecord, failure)) return false;
+  if (kmax >= 1 && !SampleRead(DataFolder1Par, kmax, &shortrecord, failure)) return false;
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
     if (!SampleSelect(numcomps, failure)) return false;
     if (shortrecord.seen && !warned) {
-      std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
-                   kProgram, DataFolder1Par, static_cast<long long>(shortrecord.line),
-                   static_cast<long>(shortrecord.count));
+      SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
       warned = true;
     }
     if (numcomps == 1 && !OpenPlotFile(kmax, failure)) return false;

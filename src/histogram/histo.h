@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "input/capacity.h"
+#include "common/capacity.h"
 
 constexpr int kFreqBins = 500;  // bins 0..499; bin 0 never receives weight
 
