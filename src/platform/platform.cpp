@@ -23,6 +23,7 @@
 #else
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -112,6 +113,20 @@ static_assert(kPlatformPathCap == MAX_PATH);
 long PlatformPathLength(const char* path) {
   DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);  // with the terminator
   return size == 0 ? -1 : static_cast<long>(size) - 1;
+}
+
+int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+  }
+  *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  // FILETIME counts 100 ns from 1601-01-01, 11644473600 s before 1970.
+  const int64_t ticks = static_cast<int64_t>(
+      (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+  *mtime = ticks / 10000000 - INT64_C(11644473600);
+  return 0;
 }
 
 void PlatformHoldConsoleOnError() {
@@ -265,6 +280,14 @@ static_assert(kPlatformPathCap == PATH_MAX);
 #endif
 
 long PlatformPathLength(const char* path) { return static_cast<long>(std::strlen(path)); }
+
+int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
+  struct stat st;
+  if (stat(path, &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
+  *size = static_cast<int64_t>(st.st_size);
+  *mtime = static_cast<int64_t>(st.st_mtime);
+  return 0;
+}
 
 void PlatformHoldConsoleOnError() {}  // a terminal outlives the program
 #endif

@@ -6,6 +6,7 @@
 // POSIX and Windows implementations live in platform.cpp.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Prepares the process; call once, first thing in main. Standard input,
@@ -45,6 +46,11 @@ constexpr int kPlatformPathCap = 4096;
 // full path (a relative name with the working folder before it), elsewhere
 // its own. Returns -1 when the full path cannot be found.
 long PlatformPathLength(const char* path);
+
+// Sets *size (bytes) and *mtime (last change, whole seconds since
+// 1970-01-01 00:00 UTC) of the file at `path`. Returns 0, ENOENT when there
+// is no such file (or no folder on its way), or another errno.
+int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime);
 
 // Whether an error should wait for a key before the program ends: only when
 // this process is the one process attached to its console (`attached`, from

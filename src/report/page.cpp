@@ -169,8 +169,8 @@ const char kStyle[] =
     ".grid{stroke:#e6e9ee}\n"
     ".tick{stroke:#8a94a3}\n"
     ".hist{fill:#a9c8e8;stroke:#2d5f93;stroke-width:1;stroke-linejoin:round}\n"
-    ".hit{fill:#e08a00;fill-opacity:0;pointer-events:all}\n"
-    ".hit:hover{fill-opacity:.28}\n"
+    ".h{fill:#e08a00;fill-opacity:0;pointer-events:all}\n"
+    ".h:hover{fill-opacity:.28}\n"
     ".bar{fill:#7fa9d6;stroke:#2d5f93}\n"
     "a:hover .bar{fill:#5a8fc8}\n"
     "footer{margin-top:40px;color:#6b7685;font-size:13px}\n"
@@ -528,7 +528,7 @@ void WriteCounts(const Page& page) {
 constexpr int kPanelW = 400, kPanelH = 200;
 
 // The tallest height among the records of slot s (1..3) of count k.
-double SlotTop(const PlotFile& plot, int32_t k, int32_t s) {
+double SlotTop(const PlotData& plot, int32_t k, int32_t s) {
   double top = 0.0;
   for (int32_t c = 1; c <= k; ++c) {
     const PlotPoint* points = plot.points[plot.firstrecord[k] + 3 * (c - 1) + s - 1];
@@ -556,6 +556,8 @@ void PanelRange(const PlotPoint* points, int32_t numpoints, double* lo, double* 
 
 // One invisible rectangle per bar over the plot's height, with the bar's
 // numbers as its tooltip: x from, x to and height, from the plot file.
+// `bins` of them: a page of 50 bins per histogram spends about 6 KB of
+// tooltips per panel.
 void WriteBarTips(const Plot& p, const PlotPoint* points, int32_t bins, double slottop) {
   for (int32_t b = 1; b <= bins; ++b) {
     const PlotPoint& from = points[2 * b - 1];
@@ -565,7 +567,7 @@ void WriteBarTips(const Plot& p, const PlotPoint* points, int32_t bins, double s
       x0 = (x0 + x1) / 2 - 1;
       x1 = x0 + 2;
     }
-    Put("<rect class=\"hit\" x=\"");
+    Put("<rect class=\"h\" x=\"");
     PutPx(x0);
     Put("\" y=\"");
     PutPx(p.top);
@@ -575,8 +577,6 @@ void WriteBarTips(const Plot& p, const PlotPoint* points, int32_t bins, double s
     PutPx(p.bottom - p.top);
     Put("\"><title>bar ");
     PutInt(b);
-    Put(" of ");
-    PutInt(bins);
     Put(": x ");
     PutNumber(from.x);
     Put(" to ");
@@ -588,7 +588,7 @@ void WriteBarTips(const Plot& p, const PlotPoint* points, int32_t bins, double s
       TextFixed(from.y / slottop * 100, 1, text);
       Put(" (");
       Put(text);
-      Put("% of the column&#8217;s tallest)");
+      Put("% of the tallest)");
     }
     Put("</title></rect>\n");
   }
@@ -620,7 +620,7 @@ void PutDataRange(const char* name, double lo, double hi) {
 
 // The panel of record j of count k. Its data attributes give the mapping
 // from data to pixels: data-plot (left top right bottom), data-x, data-y.
-void WritePanel(const PlotFile& plot, int32_t k, int32_t j, double slottop) {
+void WritePanel(const PlotData& plot, int32_t k, int32_t j, double slottop) {
   const PlotPoint* points = plot.points[plot.firstrecord[k] + j - 1];
   const int32_t c = (j - 1) / 3 + 1, s = (j - 1) % 3 + 1;
   Plot p{50, 28, kPanelW - 10, kPanelH - 30, 0, 1, 0, slottop > 0 ? slottop * 1.05 : 1.0};
@@ -657,7 +657,7 @@ void WritePanel(const PlotFile& plot, int32_t k, int32_t j, double slottop) {
 }
 
 void WriteCountSection(const Page& page, int32_t k) {
-  const PlotFile& plot = *page.plot;
+  const PlotData& plot = *page.plot;
   Put("<section id=\"k");
   PutInt(k);
   Put("\">\n<h2>k = ");

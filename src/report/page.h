@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "input/capacity.h"
+#include "common/capacity.h"
 #include "report/plotread.h"
 
 // An input file of the run as the heading shows it.
@@ -36,11 +36,11 @@ struct Page {
   const char* folder = nullptr;  // the data folder as given
   const char* version = nullptr; // of the program, for the page's foot
   PageFile initfile, samplefile, plotfile;
-  const PlotFile* plot = nullptr;  // nullptr: no plot file
+  const PlotData* plot = nullptr;  // nullptr: no plot file
   bool haskmax = false;            // Init.d was read
   int32_t kmax = 0;                // its kmax
   bool counted = false;            // numsweeps holds the sample file's counts
-  int64_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
+  int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
   int numnotes = 0;
   char notes[kPageNotes][kPageNoteCap] = {};
 };

@@ -191,7 +191,7 @@ const char* Say(const char* format, long a, long b = 0, long c = 0) {
 
 // Checks the record header in hand against the records read so far and
 // starts the record. `k` and `j` are the last record's (0: none yet).
-bool StartRecord(const char* path, PlotFile* plot, int32_t* k, int32_t* j, Failure* failure) {
+bool StartRecord(const char* path, PlotData* plot, int32_t* k, int32_t* j, Failure* failure) {
   int32_t newk = 0, newj = 0;
   if (!RecordHeaderText(reader.text, reader.len, &newk, &newj))
     return Fail(path, "expected a record header \"k j\" as \"%2ld %2ld\"", failure);
@@ -218,7 +218,7 @@ bool StartRecord(const char* path, PlotFile* plot, int32_t* k, int32_t* j, Failu
 
 // Checks the point count line in hand: the same even number of 4 or more
 // in every record, at most kPlotMaxPoints.
-bool CountLine(const char* path, PlotFile* plot, Failure* failure) {
+bool CountLine(const char* path, PlotData* plot, Failure* failure) {
   int32_t n = 0;
   if (!IsLongText(reader.text, reader.len, &n) || n < 4 || n > kPlotMaxPoints || n % 2 != 0)
     return Fail(path, Say("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
@@ -243,7 +243,7 @@ bool PointLine(const char* path, PlotPoint* point, Failure* failure) {
 }
 
 // The lines after the header: records until the end of the file.
-bool ReadRecords(const char* path, PlotFile* plot, Failure* failure) {
+bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   enum class Next { Header, Count, Point } next = Next::Header;
   int32_t k = 0, j = 0, point = 0;
   while (NextLine()) {
@@ -281,7 +281,7 @@ bool ReadRecords(const char* path, PlotFile* plot, Failure* failure) {
   return true;
 }
 
-bool ReadFile(const char* path, PlotFile* plot, Failure* failure) {
+bool ReadFile(const char* path, PlotData* plot, Failure* failure) {
   if (!NextLine()) {
     if (reader.readerr != 0) return false;
     return FailAtEnd(path, "the file is empty; expected kmax on line 1", failure);
@@ -294,7 +294,7 @@ bool ReadFile(const char* path, PlotFile* plot, Failure* failure) {
 
 }  // namespace
 
-bool PlotRead(const char* path, PlotFile* plot, Failure* failure) {
+bool PlotRead(const char* path, PlotData* plot, Failure* failure) {
   plot->kmax = plot->numpoints = plot->numrecords = 0;
   for (int32_t& first : plot->firstrecord) first = -1;
   reader.pos = reader.end = 0;
@@ -323,4 +323,4 @@ bool PlotRead(const char* path, PlotFile* plot, Failure* failure) {
   return ok;
 }
 
-int32_t PlotBins(const PlotFile& plot) { return plot.numpoints == 0 ? 0 : plot.numpoints / 2 - 1; }
+int32_t PlotBins(const PlotData& plot) { return plot.numpoints == 0 ? 0 : plot.numpoints / 2 - 1; }

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "histogram/histo.h"
-#include "input/capacity.h"
-#include "input/failure.h"
+#include "common/capacity.h"
+#include "common/failure.h"
 
 // Records of all counts 1..12: 3 x (1 + 2 + ... + 12).
 constexpr int kPlotMaxRecords = 3 * kMaxComps * (kMaxComps + 1) / 2;
@@ -33,7 +33,7 @@ struct PlotPoint {
   double y;
 };
 
-struct PlotFile {
+struct PlotData {
   int32_t kmax = 0;        // the header line
   int32_t numpoints = 0;   // points of every record; 0: no record
   int32_t numrecords = 0;  // records read, in file order
@@ -44,7 +44,7 @@ struct PlotFile {
 
 // Reads the plot file at `path` into `plot`. Returns false and fills
 // `failure` when the file cannot be opened or read or breaks its structure.
-bool PlotRead(const char* path, PlotFile* plot, Failure* failure);
+bool PlotRead(const char* path, PlotData* plot, Failure* failure);
 
 // The bin count of a read file: numpoints / 2 - 1, or 0 without records.
-int32_t PlotBins(const PlotFile& plot);
+int32_t PlotBins(const PlotData& plot);

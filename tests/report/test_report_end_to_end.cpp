@@ -1,0 +1,262 @@
+// parhistos-report end to end: the real program on real files in a
+// temporary folder. A good run writes the page and nothing else; a missing
+// plot or sample file leaves its part out with a note and one warning line;
+// a bad command line, a malformed file or nothing to report ends with one
+// error line and leaves every file as it was, an earlier page included. The
+// sample and init files' errors are the programs' own lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEarlierPage = "earlier page\n";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Every entry under `dir` with its kind and, for a file, its bytes.
+std::map<std::string, std::string> Take(const fs::path& dir) {
+  std::map<std::string, std::string> s;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    s[name] = e.is_directory() ? "folder" : "file: " + ReadFile(e.path());
+  }
+  return s;
+}
+
+// A data folder "d" in `dir` with the five-record run (kmax 2), its plot
+// file made by the program, and an earlier page.
+void MakeRun(const fs::path& dir) {
+  WriteRun(dir / "d", 2, kFiveRecords);
+  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir, "x");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::error_code ec;
+  fs::remove(dir / "ReadyFileFlag.d", ec);
+  WriteFile(dir / "d" / "ParHistos.html", kEarlierPage);
+}
+
+// Checks a failed run: one line on standard error, starting with the
+// program's name and holding each of `texts`; nothing on standard output.
+void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& texts) {
+  EXPECT_TRUE(r.err.starts_with("parhistos-report: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  for (const std::string& text : texts) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Report, AGoodRunWritesThePageAndNothingElse) {
+  TempDir dir;
+  MakeRun(dir.path);
+  const auto before = Take(dir.path);
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Report in file d/ParHistos.html\n");
+  auto after = Take(dir.path);
+  const std::string page = after["d/ParHistos.html"];
+  EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
+  after["d/ParHistos.html"] = before.at("d/ParHistos.html");
+  EXPECT_EQ(after, before) << "the page is the only change";
+  // kmax 2 with sweeps of both counts: 3 + 6 panels, a counts chart.
+  size_t panels = 0;
+  for (size_t at = page.find("class=\"panel\""); at != std::string::npos;
+       at = page.find("class=\"panel\"", at + 1))
+    ++panels;
+  EXPECT_EQ(panels, 9u);
+  EXPECT_NE(page.find("<section id=\"counts\">"), std::string::npos);
+}
+
+TEST(Report, CommandLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+  } cases[] = {
+      {"no folder", {}, 2, "", "parhistos-report: no data folder given\nusage: parhistos-report DATAFOLDER\n"},
+      {"an empty folder name", {""}, 2, "", "no data folder given"},
+      {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
+      {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
+      {"--help", {"--help"}, 0, "usage: parhistos-report DATAFOLDER\n", ""},
+      {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
+      {"--version", {"--version"}, 0, "parhistos-report 1.0\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeRun(dir.path);
+    const auto before = Take(dir.path);
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Take(dir.path), before);
+  }
+}
+
+TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
+  const struct {
+    const char* name;
+    const char* remove;
+    const char* warning;  // the whole of standard error
+    const char* note;
+    bool counts, panels;
+  } cases[] = {
+      {"no plot file", "ParHistos.d",
+       "parhistos-report: warning: d/ParHistos.d: no such file; the page has no histograms\n",
+       "No histograms: the plot file ParHistos.d is not in the data folder.", true, false},
+      {"no sample file", "1.Par",
+       "parhistos-report: warning: d/1.Par: no such file; the page has no sweep counts\n",
+       "No sweep counts: the sample file 1.Par is not in the data folder.", false, true},
+      {"no init file", "Init.d",
+       "parhistos-report: warning: d/Init.d: no such file; the page has no sweep counts\n",
+       "No sweep counts: Init.d, which gives kmax, is not in the data folder.", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeRun(dir.path);
+    fs::remove(dir.path / "d" / c.remove);
+    RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.warning);
+    const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    EXPECT_NE(page.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+    EXPECT_EQ(page.find("<section id=\"counts\">") != std::string::npos, c.counts);
+    EXPECT_EQ(page.find("class=\"panel\"") != std::string::npos, c.panels);
+  }
+}
+
+TEST(Report, NothingToReportOrAMalformedFileLeavesEveryFileAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<std::string> remove;
+    const char* file;  // written with `text`, unless empty
+    std::string text;
+    std::vector<std::string> error;  // parts of the one error line
+  } cases[] = {
+      {"neither plot file nor sample file", {"ParHistos.d", "1.Par"}, "", "",
+       {"parhistos-report: d: nothing to report: neither ParHistos.d nor both of Init.d and 1.Par are "
+        "there\n"}},
+      {"neither plot file nor init file", {"ParHistos.d", "Init.d"}, "", "", {"nothing to report"}},
+      {"no data folder", {"ParHistos.d", "Init.d", "1.Par"}, "", "", {"d: nothing to report"}},
+      {"plot file: bad header", {}, "ParHistos.d", "two\n",
+       {"parhistos-report: d/ParHistos.d:1: expected kmax, an integer of 1 or more, as \"%ld\" near "
+        "'two'\n"}},
+      {"plot file: cut off", {}, "ParHistos.d", "1\n 1  1\n102\n1.0",
+       {"d/ParHistos.d:4: the last line has no line end: the file is cut off near '1.0'"}},
+      {"plot file: short record", {}, "ParHistos.d", "1\n 1  1\n102\n",
+       {"d/ParHistos.d:4: the file ends inside the record k = 1, j = 1, after 0 points\n"}},
+      {"plot file: a folder", {"ParHistos.d"}, "ParHistos.d/x", "", {"d/ParHistos.d:1: read error: Is a directory"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeRun(dir.path);
+    for (const std::string& name : c.remove) fs::remove(dir.path / "d" / name);
+    if (std::string(c.name) == "no data folder") fs::remove_all(dir.path / "d");
+    if (*c.file != '\0') {
+      fs::create_directories((dir.path / "d" / c.file).parent_path());
+      WriteFile(dir.path / "d" / c.file, c.text);
+    }
+    const auto before = Take(dir.path);
+    RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    ExpectOneErrorLine(r, c.error);
+    EXPECT_EQ(Take(dir.path), before);
+  }
+}
+
+// The init and sample files are read by the programs' own readers: a bad
+// file gives the program's own line, with the report's name in front, and
+// a cut-off last record the program's warning.
+TEST(Report, SampleAndInitFileErrorsAreTheProgramsOwnLines) {
+  const struct {
+    const char* name;
+    int kmax;
+    std::string samples;
+    const char* init;  // replaces Init.d, unless empty
+    int status;
+  } cases[] = {
+      {"bad token", 2, "3\n1 1.0 10.0 0.5\n2 1.1 20.0 0.6 1.5 2x 0.7\n", "", 1},
+      {"thirteen components", 13, "1\n13" + Repeat(" 1.5", 39) + "\n", "", 1},
+      {"bad init file", 2, kFiveRecords, "0\n0.5 1 2 3.0 4.0 5x\n", 1},
+      {"init file ends early", 2, kFiveRecords, "0\n0.5 1\n", 1},
+      {"cut-off last record", 2, kFiveRecords + "2\n1 2 3\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeRun(dir.path);  // a good plot file: only the other files are bad
+    WriteRun(dir.path / "d", c.kmax, c.samples);
+    if (*c.init != '\0') WriteFile(dir.path / "d" / "Init.d", c.init);
+    // The program runs in "copy" on its own "d": the same names in its lines.
+    fs::create_directories(dir.path / "copy");
+    fs::copy(dir.path / "d", dir.path / "copy" / "d", fs::copy_options::recursive);
+    const auto before = Take(dir.path / "d");
+    RunResult program = RunProgram(PH50_QUICK, {"d"}, dir.path / "copy", "x");
+    RunResult report = RunProgram(REPORT, {"d"}, dir.path);
+    EXPECT_EQ(report.status, c.status);
+    std::string expected = program.err;
+    for (size_t at = 0; (at = expected.find("parhistos50: ", at)) != std::string::npos;)
+      expected.replace(at, 13, "parhistos-report: ");
+    EXPECT_EQ(report.err, expected);
+    EXPECT_NE(report.err, "") << "every case gives a line";
+    if (c.status != 0) {
+      EXPECT_EQ(Take(dir.path / "d"), before);
+    }
+  }
+}
+
+TEST(Report, APlotFileOfAnotherRunIsNoted) {
+  TempDir dir;
+  MakeRun(dir.path);
+  WriteRun(dir.path / "d", 3, kFiveRecords);  // kmax 3 now, and a sweep of 3 components
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "parhistos-report: warning: d/ParHistos.d: its kmax differs from Init.d's; the page says so\n"
+            "parhistos-report: warning: d/ParHistos.d: its counts differ from the sample file's; the "
+            "page says so\n");
+  const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_NE(page.find("ParHistos.d gives kmax 2, Init.d 3"), std::string::npos);
+  EXPECT_NE(page.find("the sample file has sweeps of k = 1, 2, 3, the plot file histograms of k = 1, 2."),
+            std::string::npos);
+}
+
+TEST(Report, APageThatCannotReplaceTheOldOneIsKeptAndNamed) {
+  TempDir dir;
+  MakeRun(dir.path);
+  fs::remove(dir.path / "d" / "ParHistos.html");
+  fs::create_directories(dir.path / "d" / "ParHistos.html" / "inside");
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, {"parhistos-report: d/ParHistos.html: cannot replace the report: Is a directory; "
+                         "result kept in d/ParHistos.html.tmp-"});
+  int kept = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path / "d"))
+    if (e.path().filename().string().starts_with("ParHistos.html.tmp-")) {
+      ++kept;
+      EXPECT_TRUE(ReadFile(e.path()).ends_with("</html>\n"));
+    }
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(fs::exists(dir.path / "d" / "ParHistos.html" / "inside"));
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The report's parts one at a time: the plot file reader (good files in LF
+// and CR LF, a table of malformed ones with the line and message each must
+// give), the tick choice and the number texts, and the page's escaping of
+// text from outside.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "report/page.h"
+#include "report/plotread.h"
+#include "report/scale.h"
+
+namespace {
+
+PlotData plot;  // 3.7 MB: static, as in the program
+
+// A record "k j" of `points` points, every y `height`, x from `x0` by 1.
+std::string Record(int k, int j, int points = 4, const char* height = "1.000000e+000") {
+  char head[32];
+  std::snprintf(head, sizeof head, "%2d %2d\n%d\n", k, j, points);
+  std::string text = head;
+  for (int p = 0; p < points; ++p) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%d.000000e+000\t %s\n", p + 1, height);
+    text += line;
+  }
+  return text;
+}
+
+// Every record of count k, j = 1..3k.
+std::string Count(int k, int points = 4) {
+  std::string text;
+  for (int j = 1; j <= 3 * k; ++j) text += Record(k, j, points);
+  return text;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct ReadResult {
+  bool ok;
+  Failure failure;
+};
+
+ReadResult Read(const TempDir& dir, const std::string& text) {
+  const std::string path = (dir.path / "ParHistos.d").string();
+  WriteFile(path, text);
+  ReadResult r;
+  r.ok = PlotRead(path.c_str(), &plot, &r.failure);
+  return r;
+}
+
+TEST(PlotRead, GoodFilesInLfAndCrLf) {
+  TempDir dir;
+  const std::string text = "3\n" + Count(1) + Count(3);
+  for (const std::string& form : {text, WithCrLf(text)}) {
+    SCOPED_TRACE(form.size());
+    ReadResult r = Read(dir, form);
+    ASSERT_TRUE(r.ok) << r.failure.message << " line " << r.failure.line;
+    EXPECT_EQ(plot.kmax, 3);
+    EXPECT_EQ(plot.numpoints, 4);
+    EXPECT_EQ(PlotBins(plot), 1);
+    EXPECT_EQ(plot.numrecords, 12);
+    EXPECT_EQ(plot.firstrecord[1], 0);
+    EXPECT_EQ(plot.firstrecord[2], -1);
+    EXPECT_EQ(plot.firstrecord[3], 3);
+    EXPECT_EQ(plot.points[3][2].x, 3.0);
+    EXPECT_EQ(plot.points[11][3].y, 1.0);
+  }
+}
+
+TEST(PlotRead, NumbersAsWrittenAndAFileOfTheHeaderAlone) {
+  TempDir dir;
+  std::string text = "1\n 1  1\n4\n-1.080808e-005\t 0.000000e+000\n1.797693e+308\t 1.305098e+002\n"
+                     "4.940656e-324\t 9.383680e+001\n1.000000e+000\t 0.000000e+000\n" +
+                     Record(1, 2) + Record(1, 3);
+  ReadResult r = Read(dir, text);
+  ASSERT_TRUE(r.ok) << r.failure.message;
+  EXPECT_EQ(plot.points[0][0].x, -1.080808e-5);
+  EXPECT_EQ(plot.points[0][1].x, 1.797693e308);
+  EXPECT_EQ(plot.points[0][1].y, 130.5098);
+  EXPECT_EQ(plot.points[0][2].x, 4.940656e-324);
+  r = Read(dir, "7\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(plot.kmax, 7);
+  EXPECT_EQ(plot.numrecords, 0);
+  EXPECT_EQ(PlotBins(plot), 0);
+}
+
+TEST(PlotRead, MalformedFilesNameLineMessageAndToken) {
+  const std::string good1 = Count(1);
+  const struct {
+    const char* name;
+    std::string text;
+    int64_t line;
+    const char* message;  // a part of the message
+    std::string token;
+  } cases[] = {
+      {"empty", "", 1, "the file is empty", ""},
+      {"kmax not a number", "x\n", 1, "expected kmax", "x"},
+      {"kmax zero", "0\n" + good1, 1, "expected kmax", "0"},
+      {"kmax leading zero", "01\n" + good1, 1, "expected kmax", "01"},
+      {"kmax with a blank", " 1\n" + good1, 1, "expected kmax", " 1"},
+      {"no line end at the end", "1", 1, "no line end", "1"},
+      {"header not %2ld %2ld", "1\n1 1\n", 2, "expected a record header", "1 1"},
+      {"header with a tab", "1\n 1\t 1\n", 2, "expected a record header", " 1\\x09 1"},
+      {"header of a wrong j", "1\n 1  2\n", 2, "expected the record k = 1, j = 1", " 1  2"},
+      {"header skips a j", "1\n" + Record(1, 1) + Record(1, 3), 8, "expected the record k = 1, j = 2",
+       " 1  3"},
+      {"count above kmax", "1\n" + Count(2), 2, "component count 2 above kmax", " 2  1"},
+      {"count above 12", "13\n" + Record(13, 1), 2, "component count 13 above 12", "13  1"},
+      {"counts repeated", "2\n" + good1 + good1, 20, "component count 1 after 1", " 1  1"},
+      {"a blank line between records", "1\n" + Record(1, 1) + "\n" + Record(1, 2), 8,
+       "expected a record header", ""},
+      {"odd point count", "1\n 1  1\n5\n", 3, "expected the point count", "5"},
+      {"point count 2", "1\n 1  1\n2\n", 3, "expected the point count", "2"},
+      {"point count above 1000", "1\n 1  1\n1002\n", 3, "expected the point count", "1002"},
+      {"point counts differ", "1\n" + Record(1, 1) + Record(1, 2, 6), 9, "point count 6 differs",
+       "6"},
+      {"point in %g form", "1\n 1  1\n4\n1\t 0\n", 4, "expected a point", "1\\x09 0"},
+      {"two exponent digits", "1\n 1  1\n4\n1.000000e+00\t 0.000000e+000\n", 4, "expected a point",
+       "1.000000e+00\\x09 0.000000e+000"},
+      {"no blank after the tab", "1\n 1  1\n4\n1.000000e+000\t0.000000e+000\n", 4,
+       "expected a point", "1.000000e+000\\x090.000000e+000"},
+      {"minus zero", "1\n 1  1\n4\n-0.000000e+000\t 0.000000e+000\n", 4, "expected a point",
+       "-0.000000e+000\\x09 0.000000e+000"},
+      {"a leading digit 0", "1\n 1  1\n4\n0.500000e+000\t 0.000000e+000\n", 4, "expected a point",
+       "0.500000e+000\\x09 0.000000e+000"},
+      {"beyond a double", "1\n 1  1\n4\n1.000000e+000\t 2.000000e+308\n", 4,
+       "beyond the range of a double", "1.000000e+000\\x09 2.000000e+308"},
+      {"a stray CR", "1\n 1  1\n4\n1.000000e+000\r\t 0.000000e+000\n", 4, "expected a point",
+       "1.000000e+000\\x0d\\x09 0.000000e+000"},
+      {"a line too long", "1\n" + std::string(80, '1') + "\n", 2, "line too long",
+       std::string(44, '1') + "..."},
+      {"ends before the count", "1\n 1  1\n", 3, "ends before the point count of the record k = 1, j = 1",
+       ""},
+      {"ends inside a record", "1\n 1  1\n4\n1.000000e+000\t 0.000000e+000\n", 5,
+       "ends inside the record k = 1, j = 1, after 1 points", ""},
+      {"ends after j = 2 of 3", "1\n" + Record(1, 1) + Record(1, 2), 14,
+       "ends after the record k = 1, j = 2; it lacks j = 3", ""},
+      {"cut off inside a point line", "1\n 1  1\n4\n1.0000", 4, "no line end", "1.0000"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult r = Read(dir, c.text);
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.failure.line, c.line);
+    EXPECT_NE(std::strstr(r.failure.message, c.message), nullptr) << r.failure.message;
+    EXPECT_EQ(r.failure.token, c.token);
+    EXPECT_EQ(r.failure.path, (dir.path / "ParHistos.d").string());
+  }
+}
+
+TEST(PlotRead, AFileThatCannotBeOpenedGivesItsErrno) {
+  TempDir dir;
+  Failure failure;
+  const std::string path = (dir.path / "none").string();
+  EXPECT_FALSE(PlotRead(path.c_str(), &plot, &failure));
+  EXPECT_STREQ(failure.message, "cannot open");
+  EXPECT_EQ(failure.syserr, ENOENT);
+}
+
+std::vector<std::string> Labels(const Ticks& t) { return {t.label, t.label + t.count}; }
+
+TEST(Scale, TicksAreNiceAndTheirLabelsExact) {
+  const struct {
+    const char* name;
+    double lo, hi, pixels;
+    bool horizontal, integral;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"unit range, 340 px", 0.0, 1.0, 340, true, false, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {"example slot 2", 4.55, 16.4, 340, true, false,
+       {"6", "8", "10", "12", "14", "16"}},
+      {"heights, 142 px high", 0.0, 137.03529, 142, false, false, {"0", "50", "100"}},
+      {"sweeps: integral", 0.0, 3.0, 208, false, true, {"0", "1", "2", "3"}},
+      {"narrow, not at zero", 1.0001, 1.0009, 340, true, false,
+       {"1.0002", "1.0004", "1.0006", "1.0008"}},
+      {"small numbers", 0.0, 3e-7, 340, true, false, {"0", "1e-07", "2e-07", "3e-07"}},
+      {"large numbers", 0.0, 3e12, 340, true, false, {"0", "1e+12", "2e+12", "3e+12"}},
+      {"negative", -2.5, 2.5, 340, true, false, {"-2", "-1", "0", "1", "2"}},
+      {"thousands", 0.0, 52270, 208, false, true,
+       {"0", "10000", "20000", "30000", "40000", "50000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ticks t;
+    AxisTicks(c.lo, c.hi, c.pixels, c.horizontal, c.integral, &t);
+    EXPECT_EQ(Labels(t), c.labels);
+    for (int i = 0; i < t.count; ++i) {
+      EXPECT_GE(t.value[i], c.lo - 1e-12 * (c.hi - c.lo));
+      EXPECT_LE(t.value[i], c.hi + 1e-12 * (c.hi - c.lo));
+    }
+  }
+}
+
+TEST(Scale, LabelsThatWouldTouchGetAWiderStep) {
+  // 1e-06 steps on a 100 px axis: "1.000002" needs 68 px, so 2 ticks at most.
+  Ticks t;
+  AxisTicks(1.0, 1.00001, 100, true, false, &t);
+  ASSERT_GE(t.count, 1);
+  for (int i = 1; i < t.count; ++i) {
+    const double spacing = 100 * (t.value[i] - t.value[i - 1]) / 0.00001;
+    EXPECT_GE(spacing, static_cast<double>(std::strlen(t.label[i])) * kLabelCharWidth + 12) << t.label[i];
+  }
+}
+
+TEST(Scale, NumberTexts) {
+  char text[kNumberTextCap];
+  const struct {
+    double value;
+    int decimals;
+    const char* fixed;
+  } fixed[] = {{170.0, 2, "170"}, {56.544, 2, "56.54"}, {56.545001, 2, "56.55"}, {-0.001, 2, "0"},
+               {-12.5, 1, "-12.5"}, {0.25, 2, "0.25"},   {99.999, 2, "100"},      {7.05, 1, "7.1"}};
+  for (const auto& c : fixed) {
+    TextFixed(c.value, c.decimals, text);
+    EXPECT_STREQ(text, c.fixed) << c.value;
+  }
+  const struct {
+    double value;
+    const char* text;
+  } numbers[] = {{130.5098, "130.5098"}, {2.939394, "2.939394"}, {1e-5, "1e-05"},
+                 {-0.0, "0"},            {1.305098e20, "1.305098e+20"}, {65.25488, "65.25488"},
+                 {1.0808080e-5, "1.080808e-05"}};
+  for (const auto& c : numbers) {
+    TextNumber(c.value, text);
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+  TextShortest(0.1, text);
+  EXPECT_STREQ(text, "0.1");
+}
+
+TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
+  TempDir dir;
+  static Page page;
+  page = Page{};
+  page.folder = "a&b<c>\"d\" \x01\xff \xc3\xa9 \xed\xa0\x80";  // control, broken, é, surrogate
+  page.version = "test";
+  page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
+  page.haskmax = true;
+  page.kmax = 2;
+  page.counted = true;
+  page.numsweeps[1] = 3;
+  page.numsweeps[2] = 1;
+  PageNote(&page, "a note <b>");
+  const std::string path = (dir.path / "page.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  PageWrite(out, page);
+  ASSERT_EQ(std::fclose(out), 0);
+  const std::string html = ReadFile(path);
+  EXPECT_NE(html.find("<h1>ParHistos report: a&amp;b&lt;c&gt;&quot;d&quot; \\x01\\xff \xc3\xa9 "
+                      "\\xed\\xa0\\x80</h1>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<p class=\"note\">a note &lt;b&gt;</p>"), std::string::npos);
+  EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>2</td><td>1</td><td>25.0%</td>"), std::string::npos);
+  EXPECT_EQ(html.find("<section id=\"k1\">"), std::string::npos) << "no plot file, no sections";
+}
+
+}  // namespace
