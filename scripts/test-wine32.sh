@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Windows deliverables as shipped: builds the PE32 programs
-# parhistos50.exe and parhistos40.exe (build/cross/win32), runs them under
-# 32-bit wine on every case of tests/cross/cases.sh and compares each run with
-# the Linux programs: exit status and ReadyFileFlag.d, and, after removing CR,
-# ParHistos.d, standard output and standard error (every line of them must
-# end in CR LF).
+# parhistos50.exe, parhistos40.exe and parhistos-report.exe
+# (build/cross/win32), runs them under 32-bit wine and compares each run with
+# the Linux program's: parhistos50.exe and parhistos40.exe on every case of
+# tests/cross/cases.sh (exit status and ReadyFileFlag.d, and, after removing
+# CR, ParHistos.d, standard output and standard error, every line of which
+# must end in CR LF); parhistos-report.exe on the example run (exit status,
+# and, after removing CR, the page ParHistos.html, which is written in text
+# mode, standard output and standard error).
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
 # wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
@@ -27,7 +30,8 @@ run_limit=900  # seconds for one program run; under emulation they take up to 5 
 scripts/install-deps.sh
 scripts/setup-wine32.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$jobs" --target cross_win32 parhistos50_quick parhistos40_quick genrun
+cmake --build "$build" -j"$jobs" --target cross_win32 parhistos50_quick parhistos40_quick genrun \
+  parhistos-report
 
 ph_fail() {
   echo "FAIL [wine32 $case]: $*" >&2
@@ -65,6 +69,20 @@ for case in "${ph_cases[@]}"; do
     "$root/$build/cross/win32/parhistos$bins.exe" &
   pids+=($!)
 done
+# The report on the example run: both programs read the same files (copied
+# with their times, which the page shows), made by the Linux program.
+report_work=$root/$build/cross/tests/wine32-report
+rm -rf "$report_work"
+mkdir -p "$report_work/native" "$report_work/cross"
+cp -r examples/run1 "$report_work/native/run"
+(cd "$report_work/native" && "$root/$build/parhistos50_quick" run </dev/null >/dev/null)
+cp -rp "$report_work/native/run" "$report_work/cross/"
+ph_run "$report_work/native" "$root/$build/parhistos-report" &
+pids+=($!)
+ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+  "$root/$build/cross/win32/parhistos-report.exe" &
+pids+=($!)
+
 runs=$SECONDS
 wait "${pids[@]}"
 echo "wine32: ${#ph_cases[@]} cases run in $((SECONDS - runs)) s"
@@ -81,5 +99,28 @@ for case in "${ph_cases[@]}"; do
     failed=$((failed + 1))
   fi
 done
+
+# The report's page, standard output and error: the same after removing CR.
+report_compare() {
+  local n=$report_work/native c=$report_work/cross norm=$report_work/norm stream
+  mkdir -p "$norm"
+  [[ $(cat "$c/status.txt") != 124 ]] || ph_fail "no end within $run_limit s"
+  ph_same "exit status" "$n/status.txt" "$c/status.txt"
+  [[ $(cat "$n/status.txt") == 0 ]] || ph_fail "the Linux report failed: $(cat "$n/err.txt")"
+  for stream in out err; do
+    ph_crlf_to_lf "standard $stream" "$c/$stream.txt" "$norm/$stream.txt"
+    ph_same "standard $stream" "$n/$stream.txt" "$norm/$stream.txt"
+  done
+  grep -q $'\r' "$n/run/ParHistos.html" && ph_fail "the Linux page holds CR"
+  ph_crlf_to_lf "ParHistos.html" "$c/run/ParHistos.html" "$norm/ParHistos.html"
+  ph_same "ParHistos.html" "$n/run/ParHistos.html" "$norm/ParHistos.html"
+}
+case=report
+if (report_compare); then
+  echo "ok [wine32 report]: parhistos-report.exe writes the Linux program's page (after removing CR)"
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 echo "wine32 stage: $passed passed, $failed failed ($((SECONDS - start)) s)"
 ((failed == 0))

@@ -13,6 +13,32 @@ Failure FileFailure(const char* path, const char* message, int syserr) {
   return f;
 }
 
+void FailureSetToken(Failure* f, const char* text, size_t len, bool cut) {
+  static const char kHex[] = "0123456789abcdef";
+  size_t out = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
+    if (out + (plain ? 1 : 4) + 4 > sizeof f->token) {  // + 4: "..." and the terminator
+      cut = true;
+      break;
+    }
+    if (plain) {
+      f->token[out++] = static_cast<char>(c);
+    } else {
+      f->token[out++] = '\\';
+      f->token[out++] = 'x';
+      f->token[out++] = kHex[c >> 4];
+      f->token[out++] = kHex[c & 15];
+    }
+  }
+  if (cut) {
+    std::memcpy(f->token + out, "...", 3);
+    out += 3;
+  }
+  f->token[out] = '\0';
+}
+
 void FailurePrint(const char* program, const Failure& f) {
   std::fprintf(stderr, "%s: ", program);
   if (f.path != nullptr) {

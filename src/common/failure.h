@@ -4,6 +4,7 @@
 // Shared by the input and histogram rooms and every driver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Longest token text kept for a message; longer tokens are cut with "...".
@@ -20,6 +21,11 @@ struct Failure {
   const char* resultfile = nullptr;    // a finished result left under this name, or nullptr
   int status = 1;                      // exit status the run should end with
 };
+
+// Sets the failure's token to a printable copy of the `len` bytes at `text`:
+// printable ASCII as it is, other bytes (and ' and \\) as \\xHH, cut with
+// "..." when it does not fit, or when `cut` says the text was cut already.
+void FailureSetToken(Failure* f, const char* text, size_t len, bool cut);
 
 // A failure of the file at `path`: `message` and, unless 0, the errno `syserr`.
 Failure FileFailure(const char* path, const char* message, int syserr);

@@ -344,24 +344,5 @@ void TokFail(Tok result, const char* path, const char* message, Failure* failure
     return;
   }
   failure->message = message != nullptr ? message : tokwhy;
-  // Printable copy: other bytes as \xHH, cut with "..." when too long.
-  static const char kHex[] = "0123456789abcdef";
-  size_t out = 0;
-  for (size_t i = 0; i < toklen; ++i) {
-    unsigned char c = static_cast<unsigned char>(buf[tokstart + i]);
-    bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
-    if (out + (plain ? 1 : 4) + 4 > sizeof failure->token) {
-      std::memcpy(failure->token + out, "...", 4);
-      return;
-    }
-    if (plain) {
-      failure->token[out++] = static_cast<char>(c);
-    } else {
-      failure->token[out++] = '\\';
-      failure->token[out++] = 'x';
-      failure->token[out++] = kHex[c >> 4];
-      failure->token[out++] = kHex[c & 15];
-    }
-  }
-  failure->token[out] = '\0';
+  FailureSetToken(failure, buf + tokstart, toklen, false);
 }

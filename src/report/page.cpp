@@ -428,9 +428,14 @@ void WriteCountBar(const Page& page, const Plot& p, int32_t k, double slot, int6
   Put("\" height=\"");
   PutPx(p.bottom - top);
   Put("\"/>\n");
+  Put("<text x=\"");
+  PutPx(center);
+  Put("\" y=\"");
+  PutPx(top - 18);
+  Put("\" text-anchor=\"middle\">");
+  PutGrouped(page.numsweeps[k]);
+  Put("</text>\n");
   char text[kNumberTextCap];
-  TextInt(page.numsweeps[k], text);
-  PutLabel("middle", center, top - 18, text);
   Put("<text class=\"sub\" x=\"");
   PutPx(center);
   Put("\" y=\"");
@@ -476,7 +481,7 @@ void WriteCountsTable(const Page& page) {
     Put("<tr><td>");
     PutInt(k);
     Put("</td><td>");
-    PutInt(page.numsweeps[k]);
+    PutGrouped(page.numsweeps[k]);
     Put("</td><td>");
     PutShare(page.numsweeps[k], total);
     Put("</td><td>");
@@ -492,7 +497,7 @@ void WriteCountsTable(const Page& page) {
     Put("</td></tr>\n");
   }
   Put("<tr><td>all</td><td>");
-  PutInt(total);
+  PutGrouped(total);
   Put("</td><td>");
   Put(total > 0 ? "100.0%" : "\u2013");
   Put("</td><td></td></tr>\n</table>\n");

@@ -65,35 +65,6 @@ bool NextLine() {
   return any && r.readerr == 0;
 }
 
-// Copies `len` bytes of `text` into the failure's token as TokFail does:
-// printable ASCII as it is, other bytes as \xHH, cut with "..." when too
-// long (or when `cut` says the text was cut already).
-void FailureSetToken(Failure* failure, const char* text, size_t len, bool cut) {
-  static const char kHex[] = "0123456789abcdef";
-  size_t out = 0;
-  for (size_t i = 0; i < len; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
-    if (out + (plain ? 1 : 4) + 4 > sizeof failure->token) {
-      cut = true;
-      break;
-    }
-    if (plain) {
-      failure->token[out++] = static_cast<char>(c);
-    } else {
-      failure->token[out++] = '\\';
-      failure->token[out++] = 'x';
-      failure->token[out++] = kHex[c >> 4];
-      failure->token[out++] = kHex[c & 15];
-    }
-  }
-  if (cut) {
-    std::memcpy(failure->token + out, "...", 3);
-    out += 3;
-  }
-  failure->token[out] = '\0';
-}
-
 // Fills `failure` for the line in hand, with the line as its token.
 bool Fail(const char* path, const char* message, Failure* failure) {
   *failure = Failure{};

@@ -134,7 +134,7 @@ bool LabelsFit(const Ticks& ticks, double spacing, bool horizontal) {
     const size_t len = std::strlen(ticks.label[i]);
     if (len > widest) widest = len;
   }
-  return spacing >= static_cast<double>(widest) * kLabelCharWidth + 12.0 && spacing >= 56.0;
+  return spacing >= static_cast<double>(widest) * kLabelCharWidth + 12.0 && spacing >= 48.0;
 }
 
 void EndTicks(double lo, double hi, Ticks* ticks) {

@@ -27,7 +27,7 @@ constexpr double kLabelCharWidth = 7.0;
 // Chooses the ticks of an axis from `lo` to `hi` (lo < hi, both finite) that
 // is `pixels` long: the most ticks, evenly spaced at a nice step, whose
 // labels keep apart: horizontal labels need their width plus 12 px each,
-// and at least 56 px, so an axis is not crowded; vertical ones 22 px. With `integral` the step is at least 1. When no nice
+// and at least 48 px, so an axis is not crowded; vertical ones 22 px. With `integral` the step is at least 1. When no nice
 // step fits (a range too narrow for its magnitude), the two ends.
 void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integral, Ticks* ticks);
 

@@ -28,12 +28,12 @@ shoot() {  # shoot PAGE PNG
 
 histfill=a9c8e8 countbar=7fa9d6  # .hist and .bar in the page's style
 shoot "$tmp/run1/ParHistos.html" page.png
-python3 "$here/png_colours.py" page.png $histfill $countbar ||
+python3 "$here/pngtool.py" colours page.png $histfill $countbar ||
   { echo "FAIL: the screenshot of the page looks blank or broken"; exit 1; }
 
 printf '<!DOCTYPE html>\n<html><body style="background:#fff"></body></html>\n' >blank.html
 shoot "$tmp/blank.html" blank.png
-if python3 "$here/png_colours.py" blank.png $histfill $countbar; then
+if python3 "$here/pngtool.py" colours blank.png $histfill $countbar; then
   echo "FAIL: a blank page passes the check"
   exit 1
 fi

@@ -138,8 +138,8 @@ def check_counts(root, counts, order):
         fail("%d counts tables" % len(table))
     rows = [[text_of(td) for td in tr.iter(XHTML + "td")] for tr in table[0].iter(XHTML + "tr")]
     rows = [r for r in rows if r]
-    want = [[str(k), str(n), share(n, total)] for k, n in sorted(counts.items())]
-    want.append(["all", str(total), "100.0%"])
+    want = [[str(k), "{:,}".format(n), share(n, total)] for k, n in sorted(counts.items())]
+    want.append(["all", "{:,}".format(total), "100.0%"])
     if [r[:3] for r in rows] != want:
         fail("counts table %r, the program's lines give %r" % (rows, want))
     drawn = {k for k, _ in order}

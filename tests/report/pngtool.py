@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""Tells whether a screenshot shows a drawn page, not a blank or broken one.
+"""Screenshots of the report, with Python's zlib alone: 8-bit RGB or RGBA
+PNG files, not interlaced (what Chromium writes).
 
-Usage: png_colours.py SHOT.png [RGB...]
+Usage: pngtool.py colours SHOT.png [RGB...]
+       pngtool.py rules SHOT.png RGB
+       pngtool.py crop SHOT.png TOP HEIGHT OUT.png
 
-Decodes the PNG (8-bit RGB or RGBA, not interlaced: what Chromium writes)
-with zlib alone and prints the number of pixels, of distinct colours and of
-pixels near each given colour (hex RRGGBB, within 24 per channel). Exits 1
-when every pixel has the same colour, or when fewer than 0.5% of the pixels
-are near a given colour (a part of the page that must show, such as the
-histograms' fill).
+colours: prints the number of pixels, of distinct colours and of pixels near
+each given colour (hex RRGGBB, within 24 per channel), and exits 1 when every
+pixel has the same colour, or when fewer than 0.5% of the pixels are near a
+given colour (a part of the page that must show, such as the histograms'
+fill): a blank or broken render.
+rules: prints the numbers (from 0) of the rows that are a horizontal rule of
+the colour RGB: at least 90% of their pixels within 4 of it per channel
+(the page's section borders, to crop a section).
+crop: writes the rows TOP .. TOP + HEIGHT - 1 of SHOT.png to OUT.png, as RGB.
 """
 import struct
 import sys
@@ -60,8 +66,36 @@ def decode(path):
     return width, height, bpp, rows
 
 
-def main():
-    path, wanted = sys.argv[1], sys.argv[2:]
+def encode(path, width, rows, bpp):
+    """Writes RGB rows (dropping alpha) as a PNG."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # filter: none
+        raw += row if bpp == 3 else bytes(b for i, b in enumerate(row) if i % 4 != 3)
+    header = struct.pack(">IIBBBBB", width, len(rows), 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def rules(path, hexrgb):
+    width, _, bpp, rows = decode(path)
+    rgb = bytes.fromhex(hexrgb)
+    for y, row in enumerate(rows):
+        near = sum(1 for i in range(0, len(row), bpp)
+                   if all(abs(row[i + c] - rgb[c]) <= 4 for c in range(3)))
+        if near * 10 >= width * 9:
+            print(y)
+
+
+def crop(path, top, height, out):
+    width, _, bpp, rows = decode(path)
+    encode(out, width, rows[top:top + height], bpp)
+
+
+def colours(path, wanted):
     width, height, bpp, rows = decode(path)
     counts = {}
     for row in rows:
@@ -82,4 +116,11 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) >= 3 and sys.argv[1] == "colours":
+        colours(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "rules":
+        rules(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 6 and sys.argv[1] == "crop":
+        crop(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    else:
+        sys.exit(__doc__)
