@@ -46,6 +46,13 @@ void MakeRun(const fs::path& dir) {
   WriteFile(dir / "d" / "ParHistos.html", kEarlierPage);
 }
 
+// The number of times `text` occurs in `page`.
+size_t Occurrences(const std::string& page, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+  return n;
+}
+
 // Checks a failed run: one line on standard error, starting with the
 // program's name and holding each of `texts`; nothing on standard output.
 void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& texts) {
@@ -70,11 +77,7 @@ TEST(Report, AGoodRunWritesThePageAndNothingElse) {
   after["d/ParHistos.html"] = before.at("d/ParHistos.html");
   EXPECT_EQ(after, before) << "the page is the only change";
   // kmax 2 with sweeps of both counts: 3 + 6 panels, a counts chart.
-  size_t panels = 0;
-  for (size_t at = page.find("class=\"panel\""); at != std::string::npos;
-       at = page.find("class=\"panel\"", at + 1))
-    ++panels;
-  EXPECT_EQ(panels, 9u);
+  EXPECT_EQ(Occurrences(page, "class=\"panel\""), 9u);
   EXPECT_NE(page.find("<section id=\"counts\">"), std::string::npos);
 }
 
@@ -238,6 +241,21 @@ TEST(Report, APlotFileOfAnotherRunIsNoted) {
   EXPECT_NE(page.find("ParHistos.d gives kmax 2, Init.d 3"), std::string::npos);
   EXPECT_NE(page.find("the sample file has sweeps of k = 1, 2, 3, the plot file histograms of k = 1, 2."),
             std::string::npos);
+}
+
+TEST(Report, AKmaxAbove12ShowsTwelveBarsAndSaysWhy) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 15, kFiveRecords);  // sweeps of 1, 2 and 3 components
+  ASSERT_EQ(RunProgram(PH50_QUICK, {"d"}, dir.path, "x").status, 0);
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_EQ(Occurrences(page, "<g><title>k = "), 12u);
+  EXPECT_NE(page.find("kmax is 15, but no count above 12 can have sweeps"), std::string::npos);
+  EXPECT_NE(page.find("<g><title>k = 12: 0 sweeps, 0.0% of 4; no histograms</title>"), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<a href=\"#k"), 3u * 3u) << "chart, table and contents: k = 1, 2, 3";
+  EXPECT_EQ(Occurrences(page, "class=\"panel\""), 18u);
 }
 
 TEST(Report, APageThatCannotReplaceTheOldOneIsKeptAndNamed) {
