@@ -97,37 +97,38 @@ bool IsLongText(const char* s, size_t len, int32_t* value) {
   return TokIsInt(s, len, value);
 }
 
-// A "%e" field as the plot file holds it: an optional minus sign, a digit,
-// a point, six digits, 'e', a sign and three digits; the leading digit is 0
-// only in "0.000000e+000". Sets *value to the number, which must be finite.
-// Returns the length of the field, or 0 when `s` does not start with one.
-size_t EText(const char* s, double* value) {
+// What a "%e" field holds.
+enum class EField { Ok, Bad, BeyondRange };
+
+// A "%e" field at the NUL-terminated `s` exactly as the programs write it:
+// the text FormatE gives for its value (an optional minus sign, a digit, a
+// point, six digits, 'e', a sign and three digits; zero only as
+// "0.000000e+000"). Sets *value and *len.
+EField EText(const char* s, double* value, size_t* len) {
   const size_t sign = s[0] == '-';
   const char* m = s + sign;
-  if (!IsDigit(m[0]) || m[1] != '.') return 0;
+  if (!IsDigit(m[0]) || m[1] != '.') return EField::Bad;
   for (int i = 2; i < 8; ++i)
-    if (!IsDigit(m[i])) return 0;
-  if (m[8] != 'e' || (m[9] != '+' && m[9] != '-')) return 0;
+    if (!IsDigit(m[i])) return EField::Bad;
+  if (m[8] != 'e' || (m[9] != '+' && m[9] != '-')) return EField::Bad;
   for (int i = 10; i < 13; ++i)
-    if (!IsDigit(m[i])) return 0;
-  const size_t len = sign + 13;
-  if (m[0] == '0' && (sign == 1 || std::strncmp(m, "0.000000e+000", 13) != 0)) return 0;
-  return TokIsReal(s, len, value) ? len : 0;
-}
-
-// Whether the digits of a "%e" field with a good shape lie beyond the
-// range of a double (so the conversion refused it).
-bool EShapeBeyondRange(const char* s) {
-  const char* m = s + (s[0] == '-');
-  return m[9] == '+' && (m[10] > '3' || (m[10] == '3' && (m[11] > '0' || m[12] >= '8')));
+    if (!IsDigit(m[i])) return EField::Bad;
+  *len = sign + 13;
+  if (!TokIsReal(s, *len, value)) return EField::BeyondRange;  // the shape converts unless too large
+  char again[kFormatEMax + 1];
+  const int n = FormatE(*value, again);
+  return static_cast<size_t>(n) == *len && std::memcmp(again, s, *len) == 0 ? EField::Ok : EField::Bad;
 }
 
 // A point line: "%e\t %e".
-bool PointText(const char* s, size_t len, PlotPoint* point) {
-  const size_t nx = EText(s, &point->x);
-  if (nx == 0 || nx + 2 > len || s[nx] != '\t' || s[nx + 1] != ' ') return false;
-  const size_t ny = EText(s + nx + 2, &point->y);
-  return ny != 0 && nx + 2 + ny == len;
+EField PointText(const char* s, size_t len, PlotPoint* point) {
+  size_t nx = 0, ny = 0;
+  const EField x = EText(s, &point->x, &nx);
+  if (x != EField::Ok) return x;
+  if (nx + 2 > len || s[nx] != '\t' || s[nx + 1] != ' ') return EField::Bad;
+  const EField y = EText(s + nx + 2, &point->y, &ny);
+  if (y != EField::Ok) return y;
+  return nx + 2 + ny == len ? EField::Ok : EField::Bad;
 }
 
 // A record header "%2ld %2ld" with positive k and j; the text must be the
@@ -203,12 +204,9 @@ bool CountLine(const char* path, PlotData* plot, Failure* failure) {
 }
 
 bool PointLine(const char* path, PlotPoint* point, Failure* failure) {
-  if (PointText(reader.text, reader.len, point)) return true;
-  // Tell a number that is too large apart from a bad form.
-  const char* tab = static_cast<const char*>(std::memchr(reader.text, '\t', reader.len));
-  if (tab != nullptr && tab[1] == ' ' &&
-      (EShapeBeyondRange(reader.text) || EShapeBeyondRange(tab + 2)))
-    return Fail(path, "number beyond the range of a double", failure);
+  const EField field = PointText(reader.text, reader.len, point);
+  if (field == EField::Ok) return true;
+  if (field == EField::BeyondRange) return Fail(path, "number beyond the range of a double", failure);
   return Fail(path, "expected a point \"x<TAB> y\" of two \"%e\" numbers with three exponent digits",
               failure);
 }
