@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the input readers with clang (build-fuzz)
+# Builds the libFuzzer targets of the input readers (and the report's plot
+# file reader) with clang (build-fuzz)
 # and runs each for a bounded time, PARHISTOS_FUZZ_SECONDS (default 20), on
 # its seed corpus tests/fuzz/corpus/<target>/; the seeds include every input
 # that once broke a reader. Any crash, hang (5 s per input), leak or sanitizer
@@ -17,7 +18,7 @@ seconds=${PARHISTOS_FUZZ_SECONDS:-20}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPARHISTOS_TESTS=OFF -DPARHISTOS_FUZZ=ON
-cmake --build "$build" -j"$jobs" --target fuzz_tokens fuzz_initfile fuzz_samplefile
+cmake --build "$build" -j"$jobs" --target fuzz_tokens fuzz_initfile fuzz_samplefile fuzz_plotread
 
 # The targets rewrite a temporary input file for every run: keep it in memory.
 tmproot=/tmp
@@ -26,8 +27,8 @@ scratch=$(mktemp -d "$tmproot/parhistos-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 
-declare -A seed=([tokens]=1 [initfile]=2 [samplefile]=3)
-for target in tokens initfile samplefile; do
+declare -A seed=([tokens]=1 [initfile]=2 [samplefile]=3 [plotread]=4)
+for target in tokens initfile samplefile plotread; do
   mkdir "$scratch/$target"
   log="$scratch/$target.log"
   if ! TMPDIR="$scratch" "$build/tests/fuzz/fuzz_$target" -seed="${seed[$target]}" \
