@@ -7,13 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "histogram/histo.h"
+#include "histogram/plotfile.h"
 #include "input/samplefile.h"
 
 namespace {
 
+// Runs HistoOnly on the first `n` sweeps of the store into a plot file of
+// kmax 1 in a temporary folder; returns the file's text after its header
+// line and sets *console to what HistoOnly printed.
+std::string HistoText(int32_t numintvls, int32_t numpars, int32_t n, std::string* console) {
+  TempDir dir;
+  const std::string path = (dir.path / "ParHistos.d").string();
+  Failure f;
+  EXPECT_TRUE(PlotFileOpen(path.c_str(), 1, &f)) << f.message;
+  testing::internal::CaptureStdout();
+  HistoOnly(xorig, yorig, numintvls, freq, numpars, n);
+  *console = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(PlotFileWriteFailed(&f));
+  EXPECT_TRUE(PlotFileCommit(&f)) << f.message;
+  const std::string text = ReadFile(path);
+  EXPECT_TRUE(text.starts_with("1\n"));
+  return text.substr(2);
+}
+
 // Fills the store with `sweeps` (one vector of 3k values per sweep), runs
-// HistoOnly into a temporary file and returns the file's lines.
+// HistoOnly into a plot file and returns its record lines.
 std::vector<std::string> RunHisto(const std::vector<std::vector<double>>& sweeps, int32_t numintvls,
                              std::string* console = nullptr) {
   const int32_t n = static_cast<int32_t>(sweeps.size());
@@ -22,16 +42,9 @@ std::vector<std::string> RunHisto(const std::vector<std::vector<double>>& sweeps
     for (int32_t j = 1; j <= numpars; ++j) xorig[j][i] = sweeps[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
     yorig[i] = static_cast<double>(1.0L / n);
   }
-  fp6 = std::tmpfile();
-  testing::internal::CaptureStdout();
-  HistoOnly(xorig, yorig, numintvls, freq, numpars, n);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out;
+  const std::string text = HistoText(numintvls, numpars, n, &out);
   if (console != nullptr) *console = out;
-  std::string text;
-  std::rewind(fp6);
-  for (int c; (c = std::fgetc(fp6)) != EOF;) text += static_cast<char>(c);
-  std::fclose(fp6);
-  fp6 = nullptr;
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -190,13 +203,9 @@ TEST(Histogram, ZeroTotalWeightIsReportedAndTheCallGoesOn) {
   xorig[1][2] = 2;
   for (int j = 2; j <= 3; ++j) xorig[j][1] = xorig[j][2] = j;
   yorig[1] = yorig[2] = 0.0;
-  fp6 = std::tmpfile();
-  testing::internal::CaptureStdout();
-  HistoOnly(xorig, yorig, 50, freq, 3, 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No observations to plot\n");
-  EXPECT_GT(std::ftell(fp6), 0L);
-  std::fclose(fp6);
-  fp6 = nullptr;
+  std::string console;
+  EXPECT_FALSE(HistoText(50, 3, 2, &console).empty());
+  EXPECT_EQ(console, "No observations to plot\n");
 }
 
 }  // namespace

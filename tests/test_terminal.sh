@@ -14,7 +14,7 @@
 # Usage: test_terminal.sh PROGRAM   (the 20 ms pause build is enough)
 set -euo pipefail
 prog=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing: run scripts/install-deps.sh" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "tmux missing: run scripts/install-deps.sh test" >&2; exit 1; }
 
 work=$(mktemp -d)
 socket="$work/tmux.socket"  # its own server, gone with the folder

@@ -15,7 +15,8 @@
 // rename once complete: the plot file as soon as its last count is written,
 // before "Output in file ParHistos.d"; the flag after the key. A failed or
 // interrupted run removes its own unfinished files and leaves every earlier
-// result as it was.
+// result as it was; an earlier result that the runner may not write stops
+// the run before the sample file is read.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,8 +24,10 @@
 
 #include "driver/parhistos.h"
 #include "histogram/histo.h"
+#include "histogram/plotfile.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
+#include "platform/pending.h"
 #include "platform/platform.h"
 
 namespace {
@@ -33,12 +36,8 @@ constexpr const char* kProgram = PARHISTOS_NUMINTVLS == 50 ? "parhistos50"
                                   : PARHISTOS_NUMINTVLS == 40 ? "parhistos40"
                                                               : "parhistos";
 // Longest data folder name: the longest path built from it, the plot file's
-// temporary name, must stay within the platform's path limit. kTempRoom is
-// what that name adds to "/ParHistos.d": ".tmp-", a process id of at most ten
-// digits, "-" and a try number of at most two.
-constexpr int kTempRoom = 5 + 10 + 1 + 2;
-constexpr int kMaxFolderName =
-    kPlatformPathCap - 1 - static_cast<int>(sizeof "/ParHistos.d" - 1) - kTempRoom;  // - 1: the terminator
+// temporary name, must stay within the platform's path limit.
+constexpr int kMaxFolderName = kPendingTargetMax - static_cast<int>(sizeof "/ParHistos.d" - 1);
 
 // Static buffers that hold the longest folder name with its suffixes (about
 // 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
@@ -46,16 +45,15 @@ char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
 char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
 char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
 char DataFolderOut6[kMaxFolderName + sizeof "/ParHistos.d"];
-static_assert(sizeof DataFolderOut6 + kTempRoom <= kPlatformPathCap);
+static_assert(sizeof DataFolderOut6 - 1 <= kPendingTargetMax);  // - 1: the terminator
 
-FILE* fpready = nullptr;
-int plotslot = -1;  // the plot file among the pending files, while it is one
+constexpr const char kReadyFlag[] = "ReadyFileFlag.d";  // in the working directory
 bool consolefailed = false;  // a console text could not be written
 
 // Makes the console text written so far visible at once, also through a
 // pipe. The console text is not the run's product: a text that cannot be
 // written (a reader that went away) is reported once, and the run goes on.
-void Show() {
+void FlushConsole() {
   if (std::fflush(stdout) == 0 || consolefailed) return;
   const int err = errno;
   consolefailed = true;
@@ -65,53 +63,29 @@ void Show() {
 // Writes a console text and shows it.
 void Say(const char* text) {
   std::fputs(text, stdout);
-  Show();
+  FlushConsole();
 }
 
 // Writes "label path" as one console line and shows it.
 void SayPath(const char* label, const char* path) {
   std::printf("%s%s\n", label, path);
-  Show();
+  FlushConsole();
 }
 
-// Ends a failed run with `status`, after giving the user time to read the
-// message where the program's console window would close with it.
-int ErrorStatus(int status) {
+// For a run that ends with an error: where the program's console window
+// would close with the message, waits for a key so it can be read; then
+// returns `status`.
+int HoldConsoleAndReturn(int status) {
   PlatformHoldConsoleOnError();
   return status;
 }
 
-// The one place that reports a failure: "program: path:line: message near 'token'".
-int Report(const Failure& f) {
-  std::fprintf(stderr, "%s: ", kProgram);
-  if (f.path != nullptr) {
-    if (f.line > 0) std::fprintf(stderr, "%s:%lld: ", f.path, static_cast<long long>(f.line));
-    else std::fprintf(stderr, "%s: ", f.path);
-  }
-  std::fputs(f.message, stderr);
-  if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
-  if (f.systext != nullptr) std::fprintf(stderr, ": %s", f.systext);
-  else if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
-  if (f.kept != nullptr) std::fprintf(stderr, "; result kept in %s", f.kept);
-  std::fputc('\n', stderr);
-  return f.status;
-}
-
-Failure FileFailure(const char* path, const char* message, int syserr) {
-  Failure f;
-  f.path = path;
-  f.message = message;
-  f.syserr = syserr;
-  return f;
-}
-
 // Ends a failed run: reports, then removes what this run created but did not
 // finish, and nothing else. (The report may name a pending file.)
-int Fail(const Failure& f) {
-  const int status = Report(f);
-  PlatformDiscardPending();
-  fp6 = fpready = nullptr;
-  return ErrorStatus(status);
+int EndFailedRun(const Failure& f) {
+  FailurePrint(kProgram, f);
+  PendingDiscardAll();
+  return HoldConsoleAndReturn(f.status);
 }
 
 // Tells whether the first argument asks for the help or the version text.
@@ -144,7 +118,7 @@ int PrintInfo(const char* option) {
         "command line.\n",
         kProgram, kProgram, static_cast<long>(numintvls));
   }
-  Show();
+  FlushConsole();
   return consolefailed ? 1 : 0;
 }
 
@@ -152,7 +126,7 @@ int PrintInfo(const char* option) {
 int BuildPaths(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') {
     std::fprintf(stderr, "%s: no data folder given\nusage: %s DATAFOLDER\n", kProgram, kProgram);
-    return ErrorStatus(2);
+    return HoldConsoleAndReturn(2);
   }
   // The buffers take the name itself; the platform may bound its full path.
   const long length = std::max(static_cast<long>(std::strlen(argv[1])), PlatformPathLength(argv[1]));
@@ -161,7 +135,7 @@ int BuildPaths(int argc, char** argv) {
                  "%s: data folder name too long: its path has %ld characters; at most %d "
                  "leave room for the file names within this system's limit of %d\n",
                  kProgram, length, kMaxFolderName, kPlatformPathCap - 1);
-    return ErrorStatus(2);
+    return HoldConsoleAndReturn(2);
   }
   std::strcpy(DataFileName, argv[1]);
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
@@ -170,68 +144,40 @@ int BuildPaths(int argc, char** argv) {
   return 0;
 }
 
-// Creates the plot file under its temporary name and writes the header.
-bool OpenPlotFile(int32_t kmax, Failure* failure) {
-  int err = 0;
-  plotslot = PlatformCreatePending(DataFolderOut6, &fp6, &err);
-  if (plotslot < 0) {
-    *failure = FileFailure(DataFolderOut6, "cannot create the plot file", err);
-    return false;
-  }
-  fp6errno = 0;
-  if (std::fprintf(fp6, "%ld\n", static_cast<long>(kmax)) < 0) fp6errno = errno;
-  return true;
-}
-
-// A write to the plot file that failed, reported with its own errno.
-bool PlotWriteFailed(Failure* failure) {
-  if (fp6errno == 0) return false;
-  *failure = FileFailure(PlatformPendingName(plotslot), "cannot write the plot file", fp6errno);
-  return true;
-}
-
-// Closes the complete plot file and moves it over ParHistos.d. A result that
-// cannot be moved is kept under its temporary name, and the message says so.
-bool CommitPlotFile(Failure* failure) {
-  const int err = PlatformClosePending(plotslot);
-  fp6 = nullptr;
-  if (err != 0) {
-    *failure = FileFailure(PlatformPendingName(plotslot), "cannot write the plot file", err);
-    return false;
-  }
-  if (const char* why = PlatformCommitPending(plotslot, DataFolderOut6)) {
-    *failure = FileFailure(DataFolderOut6, "cannot replace the plot file", 0);
-    failure->systext = why;
-    failure->kept = PlatformPendingName(plotslot);
-    PlatformKeepPending(plotslot);
-    return false;
-  }
-  return true;
-}
-
 // The component counts 1..kmax in turn and the plot file. The sample file is
 // read once, before the first turn (and not at all without one); each turn
 // then takes its count's sweeps from what the read kept.
 bool ProcessCounts(int32_t kmax, Failure* failure) {
   ShortRecord shortrecord;
   bool warned = false;
-  if (kmax >= 1 && !SampleRead(DataFolder1Par, 1, kmax, &shortrecord, failure)) return false;
+  if (kmax >= 1 && !SampleRead(DataFolder1Par, kmax, &shortrecord, failure)) return false;
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
     if (!SampleSelect(numcomps, failure)) return false;
     if (shortrecord.seen && !warned) {
-      std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
-                   kProgram, DataFolder1Par, static_cast<long long>(shortrecord.line),
-                   static_cast<long>(shortrecord.count));
+      SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
       warned = true;
     }
-    if (numcomps == 1 && !OpenPlotFile(kmax, failure)) return false;
+    if (numcomps == 1 && !PlotFileOpen(DataFolderOut6, kmax, failure)) return false;
     if (numobsns0 > 0) {  // only counts up to 12 have sweeps: 3 * numcomps fits
       const int32_t numpars = 3 * numcomps;
       HistoOnly(xorig, yorig, numintvls, freq, numpars, numobsns0);
     }
-    if (PlotWriteFailed(failure)) return false;
+    if (PlotFileWriteFailed(failure)) return false;
     // Returning here also ends the loop before numcomps could pass INT32_MAX.
-    if (numcomps == kmax) return CommitPlotFile(failure);
+    if (numcomps == kmax) return PlotFileCommit(failure);
+  }
+  return true;
+}
+
+// Whether the run may replace the files it will write: false, with the
+// failure a plain open for writing would give, where an existing plot file or
+// ready flag is one the runner may not write (a result made read-only to
+// keep it). Only a run with component counts writes a plot file.
+bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
+  if (kmax >= 1 && !PlotFileMayReplace(DataFolderOut6, failure)) return false;
+  if (const int err = PendingTargetWritable(kReadyFlag)) {
+    *failure = FileFailure(kReadyFlag, "cannot write the ready flag file", err);
+    return false;
   }
   return true;
 }
@@ -242,21 +188,21 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
 bool WriteReadyFlag(Failure* failure) {
   const double ff = 999.999;
   int err = 0;
-  const int slot = PlatformCreatePending("ReadyFileFlag.d", &fpready, &err);
-  if (slot < 0) {
-    *failure = FileFailure("ReadyFileFlag.d", "cannot create the ready flag file", err);
+  FILE* fpready = nullptr;
+  const int entry = PendingCreate(kReadyFlag, &fpready, &err);
+  if (entry < 0) {
+    *failure = FileFailure(kReadyFlag, "cannot create the ready flag file", err);
     return false;
   }
   err = std::fprintf(fpready, "%lf", ff) < 0 ? errno : 0;
-  const int closeerr = PlatformClosePending(slot);
-  fpready = nullptr;
+  const int closeerr = PendingClose(entry);
   if (err == 0) err = closeerr;
   if (err != 0) {
-    *failure = FileFailure(PlatformPendingName(slot), "cannot write the ready flag file", err);
+    *failure = FileFailure(PendingName(entry), "cannot write the ready flag file", err);
     return false;
   }
-  if (const char* why = PlatformCommitPending(slot, "ReadyFileFlag.d")) {
-    *failure = FileFailure("ReadyFileFlag.d", "cannot replace the ready flag file", 0);
+  if (const char* why = PendingCommit(entry, kReadyFlag)) {
+    *failure = FileFailure(kReadyFlag, "cannot replace the ready flag file", 0);
     failure->systext = why;
     return false;
   }
@@ -285,13 +231,14 @@ int main(int argc, char** argv) {
 
   Failure failure;
   int32_t kmax = 0;
-  if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return Fail(failure);
-  if (!ProcessCounts(kmax, &failure)) return Fail(failure);
+  if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return EndFailedRun(failure);
+  if (!OutputsMayBeReplaced(kmax, &failure)) return EndFailedRun(failure);
+  if (!ProcessCounts(kmax, &failure)) return EndFailedRun(failure);
 
   Say("\nOutput in file ParHistos.d\n");
   Say("Press key to finish\n");
   PlatformWaitKey();
-  if (!WriteReadyFlag(&failure)) return Fail(failure);
+  if (!WriteReadyFlag(&failure)) return EndFailedRun(failure);
   Say("\n\n Please Wait\n");
   Pause();
   return 0;

@@ -1,7 +1,8 @@
 // HistoOnly: the histograms of one component count and their plot records.
-// The builder fills the frequency table and the per-slot scales for every
-// parameter first; the writer then appends one step-polyline record per
-// parameter to the plot file fp6.
+// The builder fills the frequency table and the per-slot scales of every
+// parameter first and hands them, as one Histograms value, to the plot file's
+// record writer (plotfile.h), which then appends one step-polyline record per
+// parameter.
 //
 // Capacity: 36 parameters (rows 1..36 of freq) and bin indices up to 499.
 // A weight whose bin lies beyond 499, or whose bin position is not a finite
@@ -9,19 +10,45 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "input/capacity.h"
+#include "common/capacity.h"
 
 constexpr int kFreqBins = 500;  // bins 0..499; bin 0 never receives weight
 
+// Bin positions are scaled by 0.99, so bars are binwidth wide and start
+// binwidth / 0.99 apart; the double 0.99, widened where it is used.
+constexpr double kBinFactor = 0.99;
+
 extern double freq[kStoreRows][kFreqBins];  // summed weights: parameter j, bin b
-extern FILE* fp6;                           // the plot file, opened by the driver
-extern int fp6errno;  // errno of the first write to fp6 that failed, or 0; the driver resets it
+
+// The scale of one parameter slot (the first, second or third value of a
+// component's triple), shared by that slot's parameters of all components.
+struct SlotScale {
+  double xmincol, xmaxcol;  // range of all parameters of the slot
+  double binwidth, recip;   // (xmaxcol - xmincol) / numintvls and 1 / binwidth
+  double ymaxcol;           // largest density of the slot's bins 1..numintvls
+  bool flat;                // no usable range: counts nothing, draws height 0
+};
+
+// What the builder leaves for the record writer: everything a record needs
+// besides the frequency table.
+struct Histograms {
+  SlotScale slot[4];          // index: slot 1..3
+  double xmin[kStoreRows];    // per parameter 1..numpars: the origin of its bins
+  const double (*freq)[kFreqBins];
+  int32_t numintvls, numpars, numsweeps;
+};
+
+// The slot (1..3) of parameter j.
+inline int SlotOf(int32_t j) { return (j - 1) % 3 + 1; }
+
+// Density of a bin that holds `weight`: weight times 1/binwidth, over the
+// sweeps, computed with a 64-bit significand and rounded once.
+double BinDensity(const SlotScale& s, double weight, int32_t numsweeps);
 
 // Builds the histograms of parameters 1..numpars from columns 1..numsweeps
-// of the store and appends their numpars plot records to fp6. numintvls must
-// lie in 1..499, numpars in 3..36, numsweeps in 1..209,999. A write that
-// fails is noted in fp6errno, with its errno, for the caller to check.
+// of the store and appends their numpars records to the open plot file.
+// numintvls must lie in 1..499, numpars in 3..36, numsweeps in 1..209,999.
+// A write that fails is kept by the plot file for the caller to check.
 void HistoOnly(const double (*xorig)[kStoreCols], const double* yorig, int32_t numintvls,
                double (*freq)[kFreqBins], int32_t numpars, int32_t numsweeps);

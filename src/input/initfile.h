@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/failure.h"
+#include "common/failure.h"
 
 // Reads kmax from the init file at `path`. Returns false and fills `failure`
 // when the file cannot be opened or read, holds a token of the wrong kind,

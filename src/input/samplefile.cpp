@@ -37,14 +37,13 @@ struct Kept {
 // What the read leaves for the selections.
 struct ReadState {
   Kept kept[kMaxComps + 1];  // index: component count; 0 unused
-  int32_t firstkept = 1;     // counts firstkept..lastkept are kept
-  int32_t lastkept = 0;
+  int32_t lastkept = 0;      // counts 1..lastkept are kept
   int32_t latecount = 0;     // the count whose turn fails; 0: none
   Failure late;              // and how
 };
 ReadState state;
 
-bool IsKept(int32_t k) { return k >= state.firstkept && k <= state.lastkept; }
+bool IsKept(int32_t k) { return k >= 1 && k <= state.lastkept; }
 
 // Room for the 3k values of the next sweep of kept count k, or nullptr when
 // no memory is left.
@@ -71,7 +70,8 @@ Tok ReadValues(int32_t k, double* values) {
 // Reads past the 3k values of a record of another count.
 Tok SkipValues(int32_t k) { return TokSkipReals(3 * int64_t{k}); }
 
-bool Fail(Tok t, const char* path, const char* message, Failure* failure) {
+// Ends a read that failed: fills `failure`, closes the file, frees every value.
+bool ReadFailed(Tok t, const char* path, const char* message, Failure* failure) {
   TokFail(t, path, message, failure);
   TokClose();
   SampleRelease();
@@ -117,37 +117,34 @@ void ReleaseCount(int32_t k) {
   state.kept[k].numsweeps = 0;
 }
 
-}  // namespace
-
-void SampleRelease() {
-  for (int32_t k = 1; k <= kMaxComps; ++k) ReleaseCount(k);
-  state.firstkept = 1;
-  state.lastkept = 0;
-  state.latecount = 0;
-}
-
-bool SampleRead(const char* path, int32_t firstcount, int32_t lastcount, ShortRecord* shortrecord,
-                Failure* failure) {
+// The one read of the sample file for the turns of the counts 1..kmax. With
+// `keep`, the values of the counts 1..min(kmax, 12) are kept; without, their
+// sweeps are only counted. Either way every token is checked and the problems
+// of later turns are kept for them.
+bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortrecord,
+                 Failure* failure) {
   SampleRelease();
   *shortrecord = ShortRecord{};
   if (!TokOpen(path, failure)) return false;
-  state.firstkept = firstcount;
-  state.lastkept = lastcount < kMaxComps ? lastcount : kMaxComps;
+  state.lastkept = kmax < kMaxComps ? kmax : kMaxComps;
   int32_t k = 0, idum = 0;
   Tok t = TokInt(&idum);  // the header; a file without one holds no sweep
-  if (t != Tok::Ok && t != Tok::End) return Fail(t, path, nullptr, failure);
+  if (t != Tok::Ok && t != Tok::End) return ReadFailed(t, path, nullptr, failure);
   while (t == Tok::Ok) {
     t = TokInt(&k);
     if (t == Tok::End) break;
-    if (t != Tok::Ok) return Fail(t, path, nullptr, failure);
+    if (t != Tok::Ok) return ReadFailed(t, path, nullptr, failure);
     const int64_t countline = TokLine();
+    bool counted = false;
     double* values = nullptr;
-    if (k >= firstcount && k <= lastcount) {  // a record of a turn
+    if (k >= 1 && k <= kmax) {  // a record of a turn
       if (const char* problem = CapacityProblem(k)) {
-        if (k == firstcount) return Fail(Tok::Bad, path, problem, failure);
-        FailLater(k, path, problem);  // the count keeps no more sweeps
-      } else if ((values = NextSweep(k)) == nullptr) {
-        return Fail(Tok::Bad, path, "not enough memory to keep the sweeps", failure);
+        if (k == 1) return ReadFailed(Tok::Bad, path, problem, failure);
+        FailLater(k, path, problem);  // the count takes no more sweeps
+      } else if (keep && (values = NextSweep(k)) == nullptr) {
+        return ReadFailed(Tok::Bad, path, "not enough memory to keep the sweeps", failure);
+      } else {
+        counted = true;
       }
     }
     t = values != nullptr ? ReadValues(k, values) : SkipValues(k);
@@ -155,11 +152,33 @@ bool SampleRead(const char* path, int32_t firstcount, int32_t lastcount, ShortRe
       *shortrecord = ShortRecord{true, countline, k};
       break;
     }
-    if (t != Tok::Ok) return Fail(t, path, nullptr, failure);
-    if (values != nullptr) ++state.kept[k].numsweeps;
+    if (t != Tok::Ok) return ReadFailed(t, path, nullptr, failure);
+    if (counted) ++state.kept[k].numsweeps;
   }
   TokClose();
   return true;
+}
+
+}  // namespace
+
+void SampleRelease() {
+  for (int32_t k = 1; k <= kMaxComps; ++k) ReleaseCount(k);
+  state.lastkept = 0;
+  state.latecount = 0;
+}
+
+bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure) {
+  return ReadRecords(path, kmax, true, shortrecord, failure);
+}
+
+bool SampleCount(const char* path, int32_t kmax, int32_t numsweeps[kMaxComps + 1],
+                 ShortRecord* shortrecord, Failure* failure) {
+  const bool read = ReadRecords(path, kmax, false, shortrecord, failure);
+  for (int32_t k = 0; k <= kMaxComps; ++k) numsweeps[k] = read ? state.kept[k].numsweeps : 0;
+  const bool ok = read && state.latecount == 0;
+  if (read && !ok) *failure = state.late;
+  SampleRelease();
+  return ok;
 }
 
 bool SampleSelect(int32_t numcomps, Failure* failure) {
@@ -183,7 +202,7 @@ bool SampleSelect(int32_t numcomps, Failure* failure) {
   return true;
 }
 
-bool SamplePass(const char* path, int32_t numcomps, ShortRecord* shortrecord, Failure* failure) {
-  return SampleRead(path, numcomps, numcomps, shortrecord, failure) &&
-         SampleSelect(numcomps, failure);
+void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr) {
+  std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
+               program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
 }

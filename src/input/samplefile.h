@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "input/capacity.h"
-#include "input/failure.h"
+#include "common/capacity.h"
+#include "common/failure.h"
 
 extern double xorig[kStoreRows][kStoreCols];  // parameter j of sweep i at [j][i]
 extern double yorig[kStoreCols];              // weight of sweep i
@@ -30,15 +30,13 @@ struct ShortRecord {
 };
 
 // Reads the sample file at `path` once, for the turns of the component
-// counts firstcount..lastcount (firstcount >= 1), and keeps the sweeps of
-// the counts firstcount..min(lastcount, 12). Returns false and fills
-// `failure` on a file that cannot be read, a bad token or, for firstcount, a
-// store overflow or a record of more than 12 components: what the turn of
-// firstcount meets first in the file. The same problem of a later count is
-// kept for that count's selection. A cut-off last record is noted in
-// `shortrecord` and is no failure.
-bool SampleRead(const char* path, int32_t firstcount, int32_t lastcount, ShortRecord* shortrecord,
-                Failure* failure);
+// counts 1..kmax, and keeps the sweeps of the counts 1..min(kmax, 12).
+// Returns false and fills `failure` on a file that cannot be read, a bad
+// token or, for count 1, a store overflow: what the turn of count 1 meets
+// first in the file. A store overflow or a record of more than 12 components
+// of a later count is kept for that count's selection. A cut-off last record
+// is noted in `shortrecord` and is no failure.
+bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure);
 
 // The turn of component count `numcomps` (>= 1) after a successful read:
 // fills rows 1..3 * numcomps of the store with its kept sweeps, sets their
@@ -51,6 +49,12 @@ bool SampleSelect(int32_t numcomps, Failure* failure);
 // Frees every kept value. Safe to call at any time.
 void SampleRelease();
 
-// One count on its own: a read for the count `numcomps` (>= 1) followed by
-// its selection, with the failures of both.
-bool SamplePass(const char* path, int32_t numcomps, ShortRecord* shortrecord, Failure* failure);
+// Reads the sample file at `path` once, as SampleRead does, but keeps no
+// value: sets numsweeps[k] to the number of sweeps of each count k = 1..12
+// (0 above kmax; numsweeps[0] is 0). Returns false and fills `failure`
+// exactly where a run with this kmax would end with a failure.
+bool SampleCount(const char* path, int32_t kmax, int32_t numsweeps[kMaxComps + 1],
+                 ShortRecord* shortrecord, Failure* failure);
+
+// Prints the warning about a cut-off last record of the sample file at `path`.
+void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr);

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/failure.h"
+#include "common/failure.h"
 
 enum class Tok {
   Ok,    // a token of the requested kind was read

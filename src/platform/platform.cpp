@@ -1,12 +1,12 @@
-// Platform layer implementations: the pending-file table first, then the
-// Windows and POSIX parts. Only this file includes operating-system headers.
+// Platform layer implementations: a Windows part and a POSIX part. Only this
+// file and pending.cpp include operating-system headers.
 //
-// The table of pending files is the one record of what this run has created
-// and not yet moved into place. The error path and the interrupt handler both
-// work from it; every change to it is made with interrupts held off (signals
-// blocked on POSIX, the table's lock on Windows, where the console handler
-// runs on a thread of its own), so the handler never sees half an entry.
+// The interrupts that end a run remove its pending files (pending.h). While
+// the pending-file table changes they are held off: signals blocked on POSIX,
+// a lock on Windows, where the console handler runs on a thread of its own.
 #include "platform/platform.h"
+
+#include "platform/pending.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,113 +28,6 @@
 #include <unistd.h>
 #endif
 
-/* === Pending files === */
-
-namespace {
-
-// Names tried per file: only a planted or stale file can hold one of ours.
-constexpr int kTempTries = 16;
-
-struct Pending {
-  char* name = nullptr;    // the temporary name; nullptr: the slot is free
-  FILE* stream = nullptr;  // open while the file is written
-  bool kept = false;       // a finished file to leave in place, named in a message
-#if defined(_WIN32)
-  HANDLE handle = INVALID_HANDLE_VALUE;  // the stream's handle, for the handler
-#endif
-};
-Pending pending[kPendingFiles];
-
-// Defined in the platform parts below.
-void LockPending();
-void UnlockPending();
-unsigned long ProcessId();
-FILE* OpenExclusive(const char* name, Pending* entry, int* err);
-const char* MoveOver(const char* from, const char* to);
-
-}  // namespace
-
-int PlatformCreatePending(const char* target, FILE** stream, int* err) {
-  int slot = 0;
-  while (slot < kPendingFiles && pending[slot].name != nullptr) ++slot;
-  if (slot == kPendingFiles) {
-    *err = EMFILE;
-    return -1;
-  }
-  // The target, ".tmp-", the process id and the try number (at most 20
-  // digits each, with the "-" between them) and the terminator.
-  const size_t size = std::strlen(target) + 5 + 20 + 1 + 20 + 1;
-  char* name = static_cast<char*>(std::malloc(size));
-  if (name == nullptr) {
-    *err = ENOMEM;
-    return -1;
-  }
-  FILE* file = nullptr;
-  LockPending();
-  for (int n = 1; n <= kTempTries && file == nullptr; ++n) {
-    std::snprintf(name, size, "%s.tmp-%lu-%d", target, ProcessId(), n);
-    file = OpenExclusive(name, &pending[slot], err);
-    if (file == nullptr && *err != EEXIST) break;
-  }
-  if (file != nullptr) {
-    pending[slot].name = name;
-    pending[slot].stream = file;
-  }
-  UnlockPending();
-  if (file == nullptr) {
-    std::free(name);
-    return -1;
-  }
-  *stream = file;
-  return slot;
-}
-
-const char* PlatformPendingName(int slot) { return pending[slot].name; }
-
-int PlatformClosePending(int slot) {
-  Pending& p = pending[slot];
-  LockPending();  // closed before the handler could look at it
-  const bool failed = std::ferror(p.stream) != 0;
-  int err = std::fclose(p.stream) != 0 ? errno : 0;
-  p.stream = nullptr;
-#if defined(_WIN32)
-  p.handle = INVALID_HANDLE_VALUE;
-#endif
-  UnlockPending();
-  if (err == 0 && failed) err = EIO;
-  return err;
-}
-
-const char* PlatformCommitPending(int slot, const char* target) {
-  Pending& p = pending[slot];
-  LockPending();
-  const char* why = MoveOver(p.name, target);
-  if (why == nullptr) {
-    std::free(p.name);
-    p = Pending{};
-  }
-  UnlockPending();
-  return why;
-}
-
-void PlatformKeepPending(int slot) {
-  LockPending();
-  pending[slot].kept = true;
-  UnlockPending();
-}
-
-void PlatformDiscardPending() {
-  LockPending();
-  for (Pending& p : pending) {
-    if (p.name == nullptr) continue;
-    if (p.stream != nullptr) std::fclose(p.stream);
-    if (!p.kept) std::remove(p.name);
-    std::free(p.name);
-    p = Pending{};
-  }
-  UnlockPending();
-}
-
 /* === Keeping an error readable === */
 
 bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole) {
@@ -144,90 +37,22 @@ bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool
 #if defined(_WIN32)
 /* === Windows === */
 namespace {
-CRITICAL_SECTION pendinglock;
+CRITICAL_SECTION interruptlock;
 bool lockready = false;
 
 // Made ready by PlatformInit before the console handler can run, so the two
 // threads never both find it unready.
-void ReadyPendingLock() {
+void ReadyInterruptLock() {
   if (lockready) return;
-  InitializeCriticalSection(&pendinglock);
+  InitializeCriticalSection(&interruptlock);
   lockready = true;
 }
 
-void LockPending() {
-  ReadyPendingLock();
-  EnterCriticalSection(&pendinglock);
-}
-
-void UnlockPending() { LeaveCriticalSection(&pendinglock); }
-
-unsigned long ProcessId() { return GetCurrentProcessId(); }
-
-int ErrnoOf(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EIO;
-  }
-}
-
-// The system's own text for an error code, without its closing period.
-const char* SystemText(DWORD code) {
-  static char text[256];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
-                   text[n - 1] == '.'))
-    text[--n] = '\0';
-  if (n == 0) std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(code));
-  return text;
-}
-
-// CREATE_NEW fails on any existing name, a link included: nothing is followed.
-FILE* OpenExclusive(const char* name, Pending* entry, int* err) {
-  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    *err = ErrnoOf(GetLastError());
-    return nullptr;
-  }
-  // A text stream: every "\n" is written as CR LF.
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
-  FILE* file = fd >= 0 ? _fdopen(fd, "wt") : nullptr;
-  if (file == nullptr) {
-    *err = errno != 0 ? errno : EMFILE;
-    if (fd >= 0) _close(fd);
-    else CloseHandle(h);
-    DeleteFileA(name);
-    return nullptr;
-  }
-  entry->handle = h;
-  return file;
-}
-
-const char* MoveOver(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return nullptr;
-  return SystemText(GetLastError());
-}
-
-// Runs on a thread of its own. Windows deletes no file that is still open, so
-// each pending file's handle is closed first. The lock is never given back:
-// the process ends when the handler returns, and nothing may start a new file.
+// Runs on a thread of its own. The lock is never given back: the process
+// ends when the handler returns, and nothing may start a new file.
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  LockPending();
-  for (Pending& p : pending) {
-    if (p.name == nullptr || p.kept) continue;
-    if (p.handle != INVALID_HANDLE_VALUE) CloseHandle(p.handle);
-    DeleteFileA(p.name);
-  }
+  PlatformHoldInterrupts();
+  PendingRemoveOnInterrupt();
   return FALSE;  // let the default handler end the process
 }
 
@@ -260,9 +85,16 @@ void PlatformInit() {
   (void)_control87(_PC_64, _MCW_PC);
 #endif
   OpenClosedStandardDescriptors();
-  ReadyPendingLock();
+  ReadyInterruptLock();
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
 }
+
+void PlatformHoldInterrupts() {
+  ReadyInterruptLock();
+  EnterCriticalSection(&interruptlock);
+}
+
+void PlatformAllowInterrupts() { LeaveCriticalSection(&interruptlock); }
 
 void PlatformWaitKey() {
   if (StdinIsConsole()) {
@@ -302,7 +134,7 @@ volatile sig_atomic_t termchanged = 0;
 
 // The signals that end the run and remove its pending files.
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t heldmask;  // the mask to restore when the table is unlocked
+sigset_t heldmask;  // the mask to restore when interrupts are allowed again
 
 sigset_t InterruptSet() {
   sigset_t set;
@@ -311,47 +143,12 @@ sigset_t InterruptSet() {
   return set;
 }
 
-void LockPending() {
-  const sigset_t set = InterruptSet();
-  sigprocmask(SIG_BLOCK, &set, &heldmask);
-}
-
-void UnlockPending() {
-  int savederrno = errno;
-  sigprocmask(SIG_SETMASK, &heldmask, nullptr);
-  errno = savederrno;
-}
-
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
-
-// O_EXCL fails on any existing name, a dangling link included; O_NOFOLLOW
-// says the same once more.
-FILE* OpenExclusive(const char* name, Pending*, int* err) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *err = errno;
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "w");
-  if (file == nullptr) {
-    *err = errno;
-    close(fd);
-    unlink(name);
-  }
-  return file;
-}
-
-const char* MoveOver(const char* from, const char* to) {
-  return std::rename(from, to) == 0 ? nullptr : std::strerror(errno);
-}
-
 // Restores the terminal, removes the pending files, then dies of the same
 // signal so the parent sees the usual status. The other interrupts are held
 // off while it runs (its sigaction mask).
 void OnInterrupt(int sig) {
   if (termchanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedterm);
-  for (const Pending& p : pending)
-    if (p.name != nullptr && !p.kept) unlink(p.name);
+  PendingRemoveOnInterrupt();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -421,6 +218,17 @@ void PlatformInit() {
   // reports and cleans up after, rather than killing it mid-file.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void PlatformHoldInterrupts() {
+  const sigset_t set = InterruptSet();
+  sigprocmask(SIG_BLOCK, &set, &heldmask);
+}
+
+void PlatformAllowInterrupts() {
+  int savederrno = errno;
+  sigprocmask(SIG_SETMASK, &heldmask, nullptr);
+  errno = savederrno;
 }
 
 void PlatformWaitKey() {

@@ -1,9 +1,8 @@
-// Platform layer: the only code that talks to the operating system directly.
-// Key press, millisecond clock, process set-up, the longest file path,
-// keeping an error readable in a console window of our own, and the run's
-// pending files: files written under a temporary name of their own and moved
-// into place by one rename when complete, removed if the run fails or is
-// interrupted.
+// Platform layer: with pending.h, the only code that talks to the operating
+// system directly. Key press, millisecond clock, process set-up and the
+// interrupts that end a run, the longest file path, and keeping an error
+// readable in a console window of our own. The run's pending files (written
+// under a temporary name, moved into place by one rename) are in pending.h.
 // POSIX and Windows implementations live in platform.cpp.
 #pragma once
 
@@ -14,8 +13,9 @@
 // of the run can take their place. Ctrl-C, termination and hang-up remove
 // the pending files, unless the signal was ignored when the program started
 // (then it stays ignored). A broken pipe on standard output, or a file size
-// limit reached, does not end the run: the write fails and the caller decides. On 32-bit x86 Windows it also
-// sets the x87 unit's 64-bit significand.
+// limit reached, does not end the run: the write fails and the caller
+// decides. On 32-bit x86 Windows it also sets the x87 unit's 64-bit
+// significand.
 void PlatformInit();
 
 // Waits for one key press without echo and discards it. From a terminal or
@@ -26,35 +26,11 @@ void PlatformWaitKey();
 // A monotonic clock in milliseconds (1000 ticks per second).
 double PlatformClockMs();
 
-// At most this many pending files at once: the plot file and the ready flag.
-constexpr int kPendingFiles = 2;
-
-// Creates a new, empty file beside `target`, named "<target>.tmp-<pid>-<n>":
-// exclusively, never through an existing name or link, trying the next n
-// where a name is taken. Opens it as a text stream for writing and records it
-// as pending. Returns its slot and sets *stream, or returns -1 and sets *err
-// to the errno of the failure.
-int PlatformCreatePending(const char* target, FILE** stream, int* err);
-
-// The temporary name of the pending file in `slot`.
-const char* PlatformPendingName(int slot);
-
-// Closes the stream of `slot`; the file stays pending. Returns 0, or the
-// errno of a failed close (the last buffered writes failed).
-int PlatformClosePending(int slot);
-
-// Moves the closed file of `slot` over `target` in one rename, replacing an
-// existing file, and forgets it. Returns nullptr, or the system's text for
-// the failure; the file then stays pending.
-const char* PlatformCommitPending(int slot, const char* target);
-
-// Marks the file of `slot` to be left in place: a finished result that could
-// not be moved into place. Its name stays valid until the discard below.
-void PlatformKeepPending(int slot);
-
-// Closes and removes every pending file, but those marked to be kept, and
-// forgets them all: the run failed.
-void PlatformDiscardPending();
+// Holds off the interrupts that end the run (Ctrl-C, termination, hang-up)
+// until PlatformAllowInterrupts, so that their handler, which removes the
+// pending files, never sees the table half changed. Not nested.
+void PlatformHoldInterrupts();
+void PlatformAllowInterrupts();
 
 // Longest file path, in bytes with its terminator, that the file functions
 // this program uses accept: PATH_MAX on Linux; MAX_PATH for the ANSI file

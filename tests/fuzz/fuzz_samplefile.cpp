@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "input/samplefile.h"
+#include "../sample_pass.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One read for the counts 1..13, then their turns; a failure ends them.
   ShortRecord shortrecord;
   Failure failure;
-  bool ok = SampleRead(path.c_str(), 1, 13, &shortrecord, &failure);
+  bool ok = SampleRead(path.c_str(), 13, &shortrecord, &failure);
   for (int32_t numcomps = 1; numcomps <= 13; ++numcomps) {
     if (ok) ok = SampleSelect(numcomps, &failure);
     Check(ok, failure, shortrecord, Reference(data, size, numcomps), path, numcomps);

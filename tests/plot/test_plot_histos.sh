@@ -13,7 +13,7 @@ export LC_ALL=C
 ph50=$1 ph40=$2 root=$3
 plot=$root/scripts/plot-histos
 
-command -v gnuplot >/dev/null || { echo "gnuplot missing: run scripts/install-deps.sh"; exit 1; }
+command -v gnuplot >/dev/null || { echo "gnuplot missing: run scripts/install-deps.sh test"; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/test-plot-histos.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

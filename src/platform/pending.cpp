@@ -1,0 +1,260 @@
+// The pending-file table, then the file primitives it needs: one section for
+// Windows and one for POSIX, kept in this file beside the table they serve,
+// as the rest of the platform layer keeps its two sections in platform.cpp.
+//
+// Every change to the table is made with interrupts held off
+// (PlatformHoldInterrupts), so the interrupt handler never sees half an
+// entry. Names live in fixed buffers within the platform's path limit.
+#include "platform/pending.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+/* === The table === */
+
+namespace {
+
+struct Entry {
+  char name[kPlatformPathCap] = {};  // the temporary name; empty: the entry is free
+  FILE* stream = nullptr;            // open while the file is written
+  bool leave = false;                // a finished file to leave in place, named in a message
+#if defined(_WIN32)
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the stream's handle, for the interrupt handler
+#endif
+};
+Entry table[kPendingFiles];
+
+// Defined in the platform sections below.
+uint32_t ProcessId();
+FILE* OpenExclusive(const char* name, const char* target, Entry* entry, int* err);
+const char* MoveOver(const char* from, const char* to);
+void RemoveFile(const char* name);
+
+bool IsFree(const Entry& e) { return e.name[0] == '\0'; }
+
+// Writes the temporary name of try `n` for `target` into `name`.
+void TempName(char* name, const char* target, int n) {
+  std::snprintf(name, kPlatformPathCap, "%s.tmp-%lu-%d", target,
+                static_cast<unsigned long>(ProcessId()), n);
+}
+
+}  // namespace
+
+int PendingCreate(const char* target, FILE** stream, int* err) {
+  int entry = 0;
+  while (entry < kPendingFiles && !IsFree(table[entry])) ++entry;
+  if (entry == kPendingFiles) {
+    *err = EMFILE;
+    return -1;
+  }
+  if (std::strlen(target) > static_cast<size_t>(kPendingTargetMax)) {
+    *err = ENAMETOOLONG;
+    return -1;
+  }
+  char name[kPlatformPathCap];
+  FILE* file = nullptr;
+  PlatformHoldInterrupts();
+  for (int n = 1; n <= kPendingTries && file == nullptr; ++n) {
+    TempName(name, target, n);
+    file = OpenExclusive(name, target, &table[entry], err);
+    if (file == nullptr && *err != EEXIST) break;
+  }
+  if (file != nullptr) {
+    std::memcpy(table[entry].name, name, sizeof name);
+    table[entry].stream = file;
+  }
+  PlatformAllowInterrupts();
+  if (file == nullptr) return -1;
+  *stream = file;
+  return entry;
+}
+
+const char* PendingTakenText(const char* target) {
+  static char text[kPlatformPathCap + 64];
+  char first[kPlatformPathCap];
+  TempName(first, target, 1);
+  std::snprintf(text, sizeof text, "its temporary names %s to -%d are all taken", first,
+                kPendingTries);
+  return text;
+}
+
+const char* PendingName(int entry) { return table[entry].name; }
+
+int PendingClose(int entry) {
+  Entry& e = table[entry];
+  PlatformHoldInterrupts();  // closed before the handler could look at it
+  const bool failed = std::ferror(e.stream) != 0;
+  int err = std::fclose(e.stream) != 0 ? errno : 0;
+  e.stream = nullptr;
+#if defined(_WIN32)
+  e.handle = INVALID_HANDLE_VALUE;
+#endif
+  PlatformAllowInterrupts();
+  if (err == 0 && failed) err = EIO;
+  return err;
+}
+
+const char* PendingCommit(int entry, const char* target) {
+  Entry& e = table[entry];
+  PlatformHoldInterrupts();
+  const char* why = MoveOver(e.name, target);
+  if (why == nullptr) e = Entry{};
+  PlatformAllowInterrupts();
+  return why;
+}
+
+void PendingLeave(int entry) {
+  PlatformHoldInterrupts();
+  table[entry].leave = true;
+  PlatformAllowInterrupts();
+}
+
+void PendingDiscardAll() {
+  PlatformHoldInterrupts();
+  for (Entry& e : table) {
+    if (IsFree(e)) continue;
+    if (e.stream != nullptr) std::fclose(e.stream);
+    if (!e.leave) RemoveFile(e.name);
+    e = Entry{};
+  }
+  PlatformAllowInterrupts();
+}
+
+#if defined(_WIN32)
+/* === Windows === */
+namespace {
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
+  }
+}
+
+// The system's own text for an error code, without its closing period.
+const char* SystemText(DWORD code) {
+  static char text[256];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
+                   text[n - 1] == '.'))
+    text[--n] = '\0';
+  if (n == 0) std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(code));
+  return text;
+}
+
+// CREATE_NEW fails on any existing name, a link included: nothing is
+// followed. Windows keeps no permission bits beyond the read-only attribute,
+// which a writable target does not have: there is nothing to copy.
+FILE* OpenExclusive(const char* name, const char*, Entry* entry, int* err) {
+  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *err = ErrnoOf(GetLastError());
+    return nullptr;
+  }
+  // A text stream: every "\n" is written as CR LF.
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+  FILE* file = fd >= 0 ? _fdopen(fd, "wt") : nullptr;
+  if (file == nullptr) {
+    *err = errno != 0 ? errno : EMFILE;
+    if (fd >= 0) _close(fd);
+    else CloseHandle(h);
+    DeleteFileA(name);
+    return nullptr;
+  }
+  entry->handle = h;
+  return file;
+}
+
+const char* MoveOver(const char* from, const char* to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return nullptr;
+  return SystemText(GetLastError());
+}
+
+void RemoveFile(const char* name) { DeleteFileA(name); }
+
+}  // namespace
+
+int PendingTargetWritable(const char* target) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
+}
+
+// Runs on the console handler's thread, which holds the table's lock: Windows
+// deletes no file that is still open, so each handle is closed first.
+void PendingRemoveOnInterrupt() {
+  for (Entry& e : table) {
+    if (IsFree(e) || e.leave) continue;
+    if (e.handle != INVALID_HANDLE_VALUE) CloseHandle(e.handle);
+    DeleteFileA(e.name);
+  }
+}
+
+#else
+/* === POSIX === */
+namespace {
+
+uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
+
+// O_EXCL fails on any existing name, a dangling link included; O_NOFOLLOW
+// says the same once more. A regular target's permission bits carry over, so
+// replacing a file does not widen or narrow who may read it.
+FILE* OpenExclusive(const char* name, const char* target, Entry*, int* err) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *err = errno;
+    return nullptr;
+  }
+  struct stat old {};
+  if (stat(target, &old) == 0 && S_ISREG(old.st_mode)) (void)fchmod(fd, old.st_mode & 0777);
+  FILE* file = fdopen(fd, "w");
+  if (file == nullptr) {
+    *err = errno;
+    close(fd);
+    unlink(name);
+  }
+  return file;
+}
+
+const char* MoveOver(const char* from, const char* to) {
+  return std::rename(from, to) == 0 ? nullptr : std::strerror(errno);
+}
+
+void RemoveFile(const char* name) { unlink(name); }
+
+}  // namespace
+
+int PendingTargetWritable(const char* target) {
+  if (access(target, W_OK) == 0) return 0;
+  return errno == EACCES || errno == EROFS ? errno : 0;  // ENOENT: none yet
+}
+
+// Runs in a signal handler, with the other interrupts held off.
+void PendingRemoveOnInterrupt() {
+  for (const Entry& e : table)
+    if (!IsFree(e) && !e.leave) unlink(e.name);
+}
+#endif
