@@ -45,6 +45,12 @@ struct ClassTable {
 };
 constexpr ClassTable kClass;
 
+// Says why the latest token, should it be bad, is bad, and what else helps.
+void SetWhyBad(const char* why, const char* note) {
+  sc.tokwhy = why;
+  sc.toknote = note;
+}
+
 unsigned char ClassAt(size_t i) { return kClass.of[static_cast<unsigned char>(buf[i])]; }
 
 // Keeps buf[from .. end) and appends as much of the file as fits.
@@ -101,8 +107,7 @@ Tok NextToken() {
     if (sc.pos < sc.end || sc.ateof) break;
     if (sc.tokstart == 0 && sc.end == kBufSize) {
       sc.toklen = sc.pos - sc.tokstart;
-      sc.tokwhy = "token longer than the read buffer";
-      sc.toknote = nullptr;
+      SetWhyBad("token longer than the read buffer", nullptr);
       return Tok::Bad;
     }
     if (!Refill(sc.tokstart) && sc.readerr != 0) return Tok::Error;
@@ -279,8 +284,8 @@ Tok TokInt(int32_t* value) {
   if (t != Tok::Ok) return t;
   if (TokIsInt(buf + sc.tokstart, sc.toklen, value)) return Tok::Ok;
   const bool digits = IsIntShape(buf + sc.tokstart, sc.toklen);
-  sc.tokwhy = digits ? "integer out of range" : "integer expected";
-  sc.toknote = digits ? "integers lie within -2147483648..2147483647" : nullptr;
+  if (digits) SetWhyBad("integer out of range", "integers lie within -2147483648..2147483647");
+  else SetWhyBad("integer expected", nullptr);
   return Tok::Bad;
 }
 
@@ -298,8 +303,7 @@ Tok TokReal(double* value) {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  sc.tokwhy = "finite real number expected";
-  sc.toknote = nullptr;
+  SetWhyBad("finite real number expected", nullptr);
   return TokIsReal(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
 }
 
@@ -311,8 +315,7 @@ Tok TokSkipReal() {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  sc.tokwhy = "finite real number expected";
-  sc.toknote = nullptr;
+  SetWhyBad("finite real number expected", nullptr);
   return TokIsRealSyntax(buf + sc.tokstart, sc.toklen) ? Tok::Ok : Tok::Bad;
 }
 
