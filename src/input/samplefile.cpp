@@ -6,7 +6,7 @@
 // The read stands for one pass per component count, in turn: every turn
 // would meet the same bad token first, so the read fails on it at once. A
 // full store or a record of more than 12 components stops only the turn of
-// its own count, so unless it belongs to the first turn it is kept until
+// its own count, so unless it belongs to the first turn it is held until
 // that turn comes: of several, the one of the earliest turn, and within a
 // turn the first in the file.
 #include "input/samplefile.h"
@@ -142,7 +142,7 @@ void ReleaseCount(int32_t k) {
 // The one read of the sample file for the turns of the counts 1..kmax. With
 // `keep`, the values of the counts 1..min(kmax, 12) are kept; without, their
 // sweeps are only counted. Either way every token is checked and the problems
-// of later turns are kept for them.
+// of later turns are held for them.
 bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortrecord,
                  Failure* failure) {
   SampleRelease();
