@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
 work=${BENCH_WORK:-/tmp/parhistos-bench}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF -DPARHISTOS_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target parhistos50 genrun phbench >/dev/null
 mkdir -p "$work"
-exec "$build/bench/phbench" "$build/parhistos50" "$build/genrun" "$work" "${1:-5}"
+exec "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" "${1:-5}"

@@ -1,23 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
-# Needs root (apt-get); does nothing when everything is already there.
+# Installs the Debian packages of one or more purposes, only those missing.
+# Usage: scripts/install-deps.sh PURPOSE...
+#   build    cmake, a C++ compiler and make: enough to build the programs
+#            (scripts/run.sh calls it, only when one of them is missing)
+#   test     the test suite: GoogleTest, tmux (the key-wait test), headless
+#            Chromium and xmllint (the HTML report's tests), file and
+#            dpkg-dev (the install and package checks) (scripts/test.sh,
+#            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
+#   cross    the Windows and 32-bit Linux cross builds and their checks:
+#            mingw-w64, wine64, qemu-user-static, g++-multilib, file, unzip
+#            (scripts/test.sh, scripts/test-wine32.sh)
+#   fuzz     clang with libFuzzer and the sanitizers (scripts/test-fuzz.sh)
+#   package  what scripts/package.sh needs beyond build: the 32-bit Windows
+#            compiler and dpkg-dev (the .deb's dependencies, dpkg-shlibdeps)
+# Several purposes may be named: scripts/install-deps.sh build test cross.
+# Does nothing, and needs no root, when every package is installed; otherwise
+# runs apt-get update once and installs the missing ones (root needed).
+# A wrong purpose or a failed apt-get ends with exit status 1.
 set -euo pipefail
 
-packages=(
-  cmake g++ make libgtest-dev   # build and unit tests
-  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32  # Windows cross builds
-  wine64 qemu-user-static g++-multilib file             # and their checks
-  tmux                                    # the terminal test of the key wait
-  clang libclang-rt-14-dev                # fuzz targets (libFuzzer, sanitizers)
-)
+fail() {
+  echo "install-deps: $*" >&2
+  exit 1
+}
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+packages_of() {  # packages_of PURPOSE: prints its packages, one a line
+  case $1 in
+    build) printf '%s\n' cmake g++ make ;;
+    test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils \
+      file dpkg-dev ;;
+    cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
+      qemu-user-static g++-multilib file unzip ;;
+    fuzz) printf '%s\n' clang libclang-rt-14-dev ;;
+    package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev ;;
+    *) fail "unknown purpose '$1' (build, test, cross, fuzz, package)" ;;
+  esac
+}
+
+(($# > 0)) || fail "name at least one purpose: build, test, cross, fuzz, package"
+wanted=()
+for purpose in "$@"; do
+  list=$(packages_of "$purpose") || exit 1
+  mapfile -t -O "${#wanted[@]}" wanted <<<"$list"
 done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing=()
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+  installed "$p" || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+(($(id -u) == 0)) || fail "missing ${missing[*]}: installing needs root (sudo $0 $*)"
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q || fail "apt-get update failed"
+apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
+  fail "apt-get install ${missing[*]} failed"

@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Builds the programs and runs parhistos50 on a data folder.
+# Builds the two programs (no tests) and runs parhistos50 on a data folder.
 # Usage: scripts/run.sh [DATAFOLDER]
 # Without a folder it runs the example run shipped in examples/run1, on a
-# copy in build/example (so the repository stays clean), and leaves the plot
-# file in build/example/run1/ParHistos.d.
+# copy in build-run/example (so the repository stays clean), and leaves the
+# plot file in build-run/example/run1/ParHistos.d. Standard input is passed
+# on: at the prompt, press a key (or give input from /dev/null).
+#
+# Needs cmake, a C++ compiler and make. Where one is missing it installs them
+# (`scripts/install-deps.sh build`, as root); with them present it needs no
+# root. The build folder build-run is its own, apart from the test builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-scripts_dir="$root/scripts"
-"$scripts_dir/install-deps.sh" >/dev/null
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target parhistos50 parhistos40 >/dev/null
-if (($# == 0)); then
-  rm -rf "$root/build/example" && mkdir -p "$root/build/example"
-  cp -r "$root/examples/run1" "$root/build/example/"
-  cd "$root/build/example"
-  exec "$root/build/parhistos50" run1
+build=$root/build-run
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=("a C++ compiler")
+command -v make >/dev/null || missing+=(make)
+if ((${#missing[@]})); then
+  if (($(id -u) != 0)); then
+    list=$(printf '%s, ' "${missing[@]}")
+    echo "run.sh: missing ${list%, }; install them as root: scripts/install-deps.sh build" >&2
+    exit 1
+  fi
+  "$root/scripts/install-deps.sh" build >/dev/null
 fi
-exec "$root/build/parhistos50" "$1"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target parhistos50 parhistos40 >/dev/null
+if (($# == 0)); then
+  rm -rf "$build/example" && mkdir -p "$build/example"
+  cp -r "$root/examples/run1" "$build/example/"
+  cd "$build/example"
+  exec "$build/parhistos50" run1
+fi
+exec "$build/parhistos50" "$1"

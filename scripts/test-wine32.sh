@@ -27,9 +27,9 @@ wine=/usr/lib/wine/wine
 prefix=$root/$build/cross/wine32prefix
 run_limit=900  # seconds for one program run; under emulation they take up to 5 minutes
 
-scripts/install-deps.sh
+scripts/install-deps.sh build test cross
 scripts/setup-wine32.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_CROSS=ON
 cmake --build "$build" -j"$jobs" --target cross_win32 parhistos50_quick parhistos40_quick genrun \
   parhistos-report
 
@@ -62,7 +62,7 @@ pids=()
 for case in "${ph_cases[@]}"; do
   work=$(work_of "$case")
   bins=$(ph_case_bins "$case")
-  ph_make_case "$case" "$work" "$build/genrun"
+  ph_make_case "$case" "$work" "$build/tests/tools/genrun"
   ph_run "$work/native" "$root/$build/parhistos${bins}_quick" &
   pids+=($!)
   ph_run "$work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \

@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+scripts/install-deps.sh build test cross fuzz
+# The cross builds and their checks (tests/cross) are on here, off in a plain build.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_CROSS=ON
 cmake --build build -j"$jobs"
 log=build/test-stages.log
 ctest --test-dir build --output-on-failure -j"$jobs" </dev/null | tee "$log"

@@ -3,11 +3,11 @@
 // temporary folder with standard input given.
 //
 // A failed run must end with one line on standard error naming the file (and
-// the line and token where there is one) and its exit status, and must leave
-// every file as it was: an earlier ParHistos.d byte for byte, no temporary
-// plot file, no ReadyFileFlag.d. The check compares a snapshot of the whole
-// temporary folder (the working directory and the data folder) before and
-// after the run.
+// the line and token where there is one; a usage error adds the usage line)
+// and its exit status, and must leave every file as it was: an earlier
+// ParHistos.d byte for byte, no temporary file, no ReadyFileFlag.d. The
+// check compares a snapshot of the whole temporary folder (the working
+// directory and the data folder) before and after the run.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,14 +25,11 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The thirteen fixed fields of the init file.
-const std::string kFixed = "0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7";
-const std::string kEarlier = "earlier result\n";
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -41,7 +38,7 @@ using Snapshot = std::map<std::string, std::string>;
 Snapshot Take(const fs::path& dir) {
   Snapshot s;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
+    const std::string name = e.path().lexically_relative(dir).string();  // links not followed
     if (e.is_symlink()) s[name] = "link to " + fs::read_symlink(e.path()).string();
     else if (e.is_directory()) s[name] = "folder";
     else if (e.is_fifo()) s[name] = "fifo";
@@ -57,13 +54,15 @@ void GoodRun(const fs::path& dir) {
   WriteFile(dir / "d" / "ParHistos.d", kEarlier);
 }
 
-// Checks the one error line of a failed run: the program's name first, each
-// of `texts` in it, nothing after it.
-void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& texts) {
+// Checks the error report of a failed run: `lines` whole lines (the error
+// line, and for a usage error the usage line), the program's name first,
+// each of `texts` in it; the console's first line before it, no key wait after.
+void ExpectErrorReport(const RunResult& r, const std::vector<std::string>& texts, size_t lines = 1) {
   EXPECT_TRUE(r.err.starts_with("parhistos50: ")) << r.err;
   EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), lines) << r.err;
   for (const std::string& text : texts) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.starts_with(" Graphics suppressed.\n")) << r.out;
   EXPECT_EQ(r.out.find("Press key to finish"), std::string::npos) << "no key wait after an error";
 }
 
@@ -100,7 +99,8 @@ struct BadInput {
   std::function<void(const fs::path& d)> change;  // applied to a good data folder
   std::vector<std::string> args;
   int status;
-  std::vector<std::string> err;  // texts of the error line
+  std::vector<std::string> err;  // texts of the error report
+  size_t lines = 1;              // its lines
 };
 
 std::function<void(const fs::path&)> Init(const std::string& text) {
@@ -115,13 +115,20 @@ std::function<void(const fs::path&)> InitKmax2(const std::string& fixed) {
 
 const std::string kOverlong(size_t{2} << 20, '7');  // twice the scanner's buffer
 
+const std::string kIntRange = "; integers lie within -2147483648..2147483647\n";
+const std::string kUsage = "parhistos50: no data folder given\nusage: parhistos50 DATAFOLDER\n";
+
 const BadInput kBadInputs[] = {
+    {"no argument", [](const fs::path&) {}, {}, 2, {kUsage}, 2},
+    {"empty argument", [](const fs::path&) {}, {""}, 2, {kUsage}, 2},
     {"data folder missing, nested name", [](const fs::path&) {}, {"gone/d"}, 1,
      {"parhistos50: gone/d/Init.d: cannot open: No such file or directory\n"}},
     {"Init.d missing", [](const fs::path& d) { fs::remove(d / "Init.d"); }, {"d"}, 1,
      {"parhistos50: d/Init.d: cannot open: No such file or directory\n"}},
     {"Init.d is a folder", [](const fs::path& d) { fs::remove(d / "Init.d"); fs::create_directory(d / "Init.d"); },
      {"d"}, 1, {"parhistos50: d/Init.d:1: read error: Is a directory\n"}},
+    {"1.Par missing", [](const fs::path& d) { fs::remove(d / "1.Par"); }, {"d"}, 1,
+     {"parhistos50: d/1.Par: cannot open: No such file or directory\n"}},
     {"1.Par is a folder", [](const fs::path& d) { fs::remove(d / "1.Par"); fs::create_directory(d / "1.Par"); },
      {"d"}, 1, {"parhistos50: d/1.Par:1: read error: Is a directory\n"}},
     {"Init.d empty", Init(""), {"d"}, 1, {"parhistos50: d/Init.d:1: file ends before kmax\n"}},
@@ -154,15 +161,17 @@ const BadInput kBadInputs[] = {
     {"fixed real of Init.d overflows", InitKmax2("1e400 1 2 3.0 4.0 5 1 2 3 4 5 6 7"), {"d"}, 1,
      {"parhistos50: d/Init.d:2: finite real number expected near '1e400'\n"}},
     {"record count overflows 32 bits", Par("1\n1 1 2 3\n2147483648 1 2 3\n"), {"d"}, 1,
-     {"parhistos50: d/1.Par:3: integer expected near '2147483648'\n"}},
+     {"parhistos50: d/1.Par:3: integer out of range near '2147483648'" + kIntRange}},
     {"n overflows 32 bits", Init("-2147483649 " + kFixed + " 2"), {"d"}, 1,
-     {"parhistos50: d/Init.d:1: integer expected near '-2147483649'\n"}},
+     {"parhistos50: d/Init.d:1: integer out of range near '-2147483649'" + kIntRange}},
     {"kmax overflows 32 bits", Init("0 " + kFixed + " 99999999999"), {"d"}, 1,
-     {"parhistos50: d/Init.d:1: integer expected near '99999999999'\n"}},
+     {"parhistos50: d/Init.d:1: integer out of range near '99999999999'" + kIntRange}},
     {"NUL and escape bytes in a token", Par(std::string("1\n1 1 2") + '\0' + "3\x1b 4\n"), {"d"}, 1,
      {"parhistos50: d/1.Par:2: finite real number expected near '2\\x003\\x1b'\n"}},
     {"token longer than the read buffer", Par("1\n1 1 2 " + kOverlong + "\n"), {"d"}, 1,
      {"parhistos50: d/1.Par:2: token longer than the read buffer near '777", "...'\n"}},
+    {"folder name one past the path limit", [](const fs::path&) {}, {std::string(kLongestName + 1, 'a')}, 2,
+     {"data folder name too long: its path has 4066 characters; at most 4065", "limit of 4095\n"}},
     {"folder name beyond the path limit naming the folder", [](const fs::path&) {}, {kPastLimit}, 2,
      {"data folder name too long: its path has 4069 characters; at most 4065"}},
 };
@@ -177,7 +186,7 @@ TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
     const Snapshot before = Take(dir.path);
     RunResult r = RunProgram(PH50_QUICK, c.args, dir.path);
     EXPECT_EQ(r.status, c.status);
-    ExpectOneErrorLine(r, c.err);
+    ExpectErrorReport(r, c.err, c.lines);
     EXPECT_EQ(Take(dir.path), before) << "a failed run changes no file";
   }
 }
@@ -259,8 +268,10 @@ TEST(Faults, LineNumbersPast32BitsAreReportedExactly) {
   EXPECT_EQ(r.err, "parhistos50: d/1.Par:" + std::to_string(badline) + ": integer expected near 'x'\n");
 }
 
-// Writes that fail: the file-size limit of the process cuts the plot file
-// short. (The ready flag's faults are with the interference cases.)
+// Writes that fail: the file-size limit of the process (ulimit -f, with
+// SIGXFSZ at its default) cuts the plot file short; the run reports the
+// failed write instead of dying of the signal. (The ready flag's faults are
+// with the interference cases.)
 TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
   // The plot file's size from a run without a limit; stdout and stderr of the
   // run are files too and stay well below every limit used here.
@@ -292,7 +303,8 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    ExpectOneErrorLine(r, {"parhistos50: d/ParHistos.d.tmp-", ": cannot write the plot file: File too large\n"});
+    ExpectErrorReport(r, {"parhistos50: d/ParHistos.d: cannot write the plot file: File too large; "
+                          "nothing was changed\n"});
     EXPECT_EQ(Take(dir.path), before);
   }
 }
@@ -314,7 +326,7 @@ TEST(Capacity, SweepsOfOneCountUpTo209999) {
   const Snapshot before = Take(dir.path);
   r = RunProgram(PH50_QUICK, {"d"}, dir.path);
   EXPECT_EQ(r.status, 1);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:210002: ", "209999", "near '1'"});
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:210002: ", "209999", "near '1'"});
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -337,8 +349,8 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
     EXPECT_NE(plot.find("\n12 36\n"), std::string::npos);
   }
 
-  // A sweep of 13 components is found in the pass for 13, after the passes
-  // for 1..12 have run.
+  // A sweep of 13 components stops the run at the turn of count 13: the one
+  // read of the file has found it, but the lines of counts 1..12 come first.
   TempDir dir;
   GoodRun(dir.path);
   WriteRun(dir.path / "d", 20, "3\n" + Sweeps(2, 12) + Sweeps(1, 13) + Sweeps(1, 1));
@@ -347,7 +359,7 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("at k=12 components, numsweeps=2\n"), std::string::npos);
   EXPECT_EQ(r.out.find("at k=13"), std::string::npos);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -358,11 +370,6 @@ RunResult RunMerged(const fs::path& dir) {
   return RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d 2>&1"}, dir, "key");
 }
 
-std::string Opening() {
-  return " Graphics suppressed.\ndatafile name = d\nInput file  = d/Init.d\n"
-         "Input file  = d/1.Par\nOutput file = d/ParHistos.d\n\n";
-}
-
 // The sweep-count lines of the counts first..last, each with no sweep.
 std::string NoSweeps(int first, int last) {
   std::string text;
@@ -370,8 +377,14 @@ std::string NoSweeps(int first, int last) {
   return text;
 }
 
-const std::string kTooMany = "more than 209999 sweeps of one component count; the sample store holds at most 209999";
-const std::string kTooWide = "sweep of more than 12 components; the sample store holds at most 12";
+// The failure texts of a count token that the store cannot take.
+std::string TooMany(const std::string& token) {
+  return "too many sweeps of one component count near '" + token +
+         "'; the sample store holds at most 209999 of each count";
+}
+std::string TooWide(const std::string& token) {
+  return "too many components near '" + token + "'; the sample store holds at most 12";
+}
 
 struct TurnCase {
   const char* name;
@@ -389,25 +402,24 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
   const std::string two = Sweeps(210000, 2);  // lines 3 .. 210002 below
   const TurnCase cases[] = {
       {"a full store of count 2 after the line of count 1", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3),
-       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + kTooMany + " near '2'\n"},
+       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + TooMany("2") + "\n"},
       {"a bad token after it comes first", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3) + "1 x 0 0\n",
        "parhistos50: d/1.Par:210004: finite real number expected near 'x'\n"},
       {"a full store of count 1 before a bad token", 2, "0\n" + Sweeps(210000, 1) + "1 x 0 0\n",
-       "parhistos50: d/1.Par:210001: " + kTooMany + " near '1'\n"},
+       "parhistos50: d/1.Par:210001: " + TooMany("1") + "\n"},
       {"a bad token before a full store of count 1", 2, "0\n1 x 0 0\n" + Sweeps(210000, 1),
        "parhistos50: d/1.Par:2: finite real number expected near 'x'\n"},
       {"the smallest count above 12 at its first record", 20,
        "0\n" + Sweeps(1, 1) + Sweeps(1, 25) + Sweeps(1, 14) + Sweeps(1, 13) + Sweeps(1, 13),
-       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + kTooWide +
-           " near '13'\n"},
+       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + TooWide("13") + "\n"},
       {"a cut-off last record warns after the line of count 1", 2, "0\n" + two + "1 1 2\n",
        "at k=1 components, numsweeps=0\n"
        "parhistos50: warning: d/1.Par:210002: last record (count 1) ends early; not a sweep\n"
-       "parhistos50: d/1.Par:210001: " + kTooMany + " near '2'\n"},
+       "parhistos50: d/1.Par:210001: " + TooMany("2") + "\n"},
       {"a cut-off record of 13 components", 13, "0\n" + Sweeps(1, 1) + "13 1 2\n",
        "at k=1 components, numsweeps=1\n"
        "parhistos50: warning: d/1.Par:3: last record (count 13) ends early; not a sweep\n" +
-           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + kTooWide + " near '13'\n"},
+           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + TooWide("13") + "\n"},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,7 +429,7 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
     const Snapshot before = Take(dir.path);
     RunResult r = RunMerged(dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, Opening() + c.transcript);
+    EXPECT_EQ(r.out, Opening("d") + c.transcript);
     EXPECT_EQ(Take(dir.path), before);
   }
 }
@@ -445,8 +457,8 @@ TEST(Capacity, SweepsBeyondTheMemoryLeftFailCleanly) {
   RunResult r = RunProgram("/bin/sh", {"-c", std::string("ulimit -v 160000 && exec ") + PH50_QUICK + " d"},
                            dir.path);
   EXPECT_EQ(r.status, 1);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
-  EXPECT_EQ(r.out, Opening()) << "nothing after the opening texts";
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
+  EXPECT_EQ(r.out, Opening("d")) << "nothing after the opening texts";
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -459,7 +471,7 @@ TEST(Capacity, KmaxBelowOneNeverOpensTheSampleFile) {
   fs::create_directory(dir.path / "d" / "1.Par");
   RunResult r = RunMerged(dir.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Opening() + "\nOutput in file ParHistos.d\nPress key to finish\n\n\n Please Wait\n");
+  EXPECT_EQ(r.out, Opening("d") + kClosing);
   EXPECT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d"));
 }
 

@@ -9,6 +9,7 @@
 // "The run is waiting at its prompt" is seen on its standard output, a pipe;
 // its key is the end of its standard input. No case waits on a timer.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,13 +20,11 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kEarlier = "earlier result\n";
-const std::string kFlag = "999.999000";
 
 // The plot file of a single undisturbed run of `exe` on `samples`.
 std::string SingleRunPlot(const std::string& exe, int kmax, const std::string& samples) {
@@ -36,24 +35,17 @@ std::string SingleRunPlot(const std::string& exe, int kmax, const std::string& s
   return ReadFile(dir.path / "d" / "ParHistos.d");
 }
 
-// Names in `dir` that a run may have left under a temporary name.
-std::vector<std::string> Leftovers(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.find(".tmp") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
-std::string TempName(const std::string& target, int n) {
+// The `n`th temporary name that the run with process id `pid` tries for `target`.
+std::string TempName(const std::string& target, int pid, int n) {
   std::string name = target;
   name += ".tmp-";
-  name += std::to_string(getpid());
+  name += std::to_string(pid);
   name += '-';
   name += std::to_string(n);
   return name;
 }
+
+const std::vector<std::string> kNone;
 
 // Many sweeps, so that two runs started together overlap in their writing.
 std::string ManySweeps() {
@@ -93,8 +85,7 @@ TEST(Interference, TwoRunsAtOnceOnOneFolderEachInstallAWholeResult) {
     EXPECT_EQ(rb.status, 0) << rb.err;
     EXPECT_EQ(ra.err + rb.err, "");
     EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
-    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
-    EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
   }
 }
 
@@ -108,9 +99,9 @@ TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
   // starts: to a file outside, and to a name that does not exist yet.
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    (void)!symlink("../outside/victim", TempName("d/ParHistos.d", 1).c_str());
-    (void)!symlink("../outside/created", TempName("d/ParHistos.d", 2).c_str());
-    (void)!symlink("outside/victim", TempName("ReadyFileFlag.d", 1).c_str());
+    (void)!symlink("../outside/victim", TempName("d/ParHistos.d", getpid(), 1).c_str());
+    (void)!symlink("../outside/created", TempName("d/ParHistos.d", getpid(), 2).c_str());
+    (void)!symlink("outside/victim", TempName("ReadyFileFlag.d", getpid(), 1).c_str());
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -118,8 +109,10 @@ TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_EQ(ReadFile(dir.path / "outside" / "victim"), "not yours\n");
   EXPECT_FALSE(fs::exists(dir.path / "outside" / "created"));
-  EXPECT_EQ(Leftovers(dir.path / "d").size(), 2u) << "the planted links stay as they were";
-  EXPECT_EQ(Leftovers(dir.path).size(), 1u);
+  const std::vector<std::string> planted = {TempName("ReadyFileFlag.d", c.pid, 1),
+                                            TempName("d/ParHistos.d", c.pid, 1),
+                                            TempName("d/ParHistos.d", c.pid, 2)};
+  EXPECT_EQ(TempFilesLeft(dir.path), planted) << "the planted links stay as they were, and only they";
 
   // A link at ReadyFileFlag.d itself is replaced, not written through.
   fs::remove(dir.path / "ReadyFileFlag.d");
@@ -136,11 +129,12 @@ TEST(Interference, EveryTemporaryNameTakenFailsCleanly) {
   WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    for (int n = 1; n <= 16; ++n) (void)!mkdir(TempName("d/ParHistos.d", n).c_str(), 0700);
+    for (int n = 1; n <= 16; ++n) (void)!mkdir(TempName("d/ParHistos.d", getpid(), n).c_str(), 0700);
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "parhistos50: d/ParHistos.d: cannot create the plot file: File exists\n");
+  EXPECT_EQ(r.err, "parhistos50: d/ParHistos.d: cannot create the plot file: its temporary names " +
+                       TempName("d/ParHistos.d", c.pid, 1) + " to -16 are all taken\n");
   EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
   EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
 }
@@ -193,7 +187,7 @@ TEST(Interference, InterruptAtThePromptKeepsTheNewPlotFile) {
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
     EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
-    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
   }
 }
 
@@ -211,7 +205,7 @@ TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
   EXPECT_EQ(r.err, "parhistos50: cannot write to standard output: Broken pipe\n");
   EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
-  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+  EXPECT_EQ(TempFilesLeft(dir.path), kNone);
 }
 
 // The ready flag cannot be put in place or cannot take its value. The plot
@@ -227,7 +221,7 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory\n");
   EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
   EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
-  EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(TempFilesLeft(dir.path), kNone);
 
   // A full disk for the flag's ten characters: a file-size limit of four
   // bytes, with kmax 0 so that no plot file is written.
@@ -236,37 +230,16 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   WriteFile(full.path / "ReadyFileFlag.d", "earlier flag");
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, full.path, [] {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);  // as after ulimit -f: the program must not die of it
     const rlimit limit{4, 4};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(": cannot write the ready flag file: File too large\n"), std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.starts_with("parhistos50: ReadyFileFlag.d.tmp-")) << r.err;
+  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: File too large; "
+                   "the flag was not changed\n");
   EXPECT_EQ(ReadFile(full.path / "ReadyFileFlag.d"), "earlier flag");
-  EXPECT_EQ(Leftovers(full.path), std::vector<std::string>{});
-}
-
-// A file size limit (ulimit -f) reached while the plot file is written: the
-// write fails and the run says so and cleans up, instead of dying of SIGXFSZ
-// with its temporary file left behind.
-TEST(Interference, FileSizeLimitIsAWriteFailureNotADeath) {
-  TempDir dir;
-  WriteRun(dir.path / "d", 2, kFiveRecords);
-  WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
-  Child c;
-  StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  RunResult r = FinishProgram(&c);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(": cannot write the plot file: File too large\n"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
-  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+  EXPECT_EQ(TempFilesLeft(full.path), kNone);
 }
 
 TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
@@ -284,6 +257,64 @@ TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
   EXPECT_TRUE(ReadFile(dir.path / kept) == plot);
   EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+}
+
+// A result made read-only to keep it is not replaced: the run stops before
+// it reads the sample file (whose bad token would otherwise be the message),
+// as a plain open for writing would, and changes nothing. As root every file
+// is writable, so the program runs as the user nobody here.
+TEST(Interference, ReadOnlyResultIsKept) {
+  struct Case {
+    const char* name;
+    fs::path file;  // made read-only, below the test folder
+    std::string error;
+  };
+  const Case cases[] = {
+      {"plot file", fs::path("d") / "ParHistos.d",
+       "parhistos50: d/ParHistos.d: cannot write the plot file: Permission denied\n"},
+      {"ready flag", "ReadyFileFlag.d",
+       "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, "5\n1 1 2 x\n");
+    WriteFile(dir.path / c.file, kEarlier);
+    fs::permissions(dir.path / c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const fs::path& folder : {dir.path, dir.path / "d"}) fs::permissions(folder, fs::perms::all);
+    Child child;
+    StartProgram(&child, PH50_QUICK, {"d"}, dir.path, [] {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    });
+    RunResult r = FinishProgram(&child);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(r.out, Opening("d"));
+    EXPECT_EQ(ReadFile(dir.path / c.file), kEarlier);
+    EXPECT_EQ(fs::exists(dir.path / "d" / "ParHistos.d"), c.file.filename() == "ParHistos.d");
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
+  }
+}
+
+// A writable result that is replaced keeps who may read and write it.
+TEST(Interference, ReplacedResultKeepsItsPermissionBits) {
+  for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0666}}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    for (const char* file : {"d/ParHistos.d", "ReadyFileFlag.d"}) {
+      WriteFile(dir.path / file, kEarlier);
+      ASSERT_EQ(chmod((dir.path / file).c_str(), mode), 0);
+    }
+    RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"d/ParHistos.d", "ReadyFileFlag.d"}) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir.path / file).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, mode) << file;
+      EXPECT_NE(ReadFile(dir.path / file), kEarlier) << file;
+    }
+  }
 }
 
 }  // namespace

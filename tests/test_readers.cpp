@@ -4,14 +4,12 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
 #include "sample_pass.h"
 
 namespace {
-
-// The thirteen fixed fields: real, integer, integer, real, real, integer, seven reals.
-const std::string kFixed = "0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7";
 
 struct InitCase {
   const char* name;
@@ -202,7 +200,8 @@ TEST(SampleFile, StoreCapacityEdges) {
   Failure f;
   EXPECT_FALSE(SamplePass(path.c_str(), 13, &sr, &f));
   EXPECT_EQ(f.line, 3);
-  EXPECT_NE(std::string(f.message).find("12"), std::string::npos) << f.message;
+  EXPECT_STREQ(f.message, "too many components");
+  EXPECT_STREQ(f.note, "the sample store holds at most 12");
 
   // 209,999 sweeps of one count fit; the 210,000th does not.
   std::string many = "0\n";
@@ -213,7 +212,8 @@ TEST(SampleFile, StoreCapacityEdges) {
   WriteFile(path, many + "2 0 0 0 0 0 0\n1 0 0 0\n");
   EXPECT_FALSE(SamplePass(path.c_str(), 1, &sr, &f));
   EXPECT_EQ(f.line, 210002);
-  EXPECT_NE(std::string(f.message).find("209999"), std::string::npos) << f.message;
+  EXPECT_STREQ(f.message, "too many sweeps of one component count");
+  EXPECT_STREQ(f.note, "the sample store holds at most 209999 of each count");
 }
 
 // Counting gives the sweeps and the failure of a run with the same kmax.

@@ -38,7 +38,7 @@ case $target in
     ;;
   *) ph_fail "unknown target" ;;
 esac
-[[ -x $tool ]] || ph_fail "$tool missing: run scripts/install-deps.sh"
+[[ -x $tool ]] || ph_fail "$tool missing: run scripts/install-deps.sh cross"
 
 ph_make_case "$case" "$work" "$genrun"
 ph_run "$work/native" "$native" &

@@ -9,7 +9,7 @@ set -euo pipefail
 loader=$1 prefix=$2
 source "$(dirname "$0")/cases.sh"
 [[ -x $loader ]] || {
-  echo "FAIL: $loader missing: scripts/install-deps.sh installs wine64, scripts/setup-wine32.sh wine" >&2
+  echo "FAIL: $loader missing: scripts/install-deps.sh cross installs wine64, scripts/setup-wine32.sh wine" >&2
   exit 1
 }
 [[ -f $prefix/system.reg ]] && exit 0  # made by an earlier run
