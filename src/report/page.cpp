@@ -205,6 +205,14 @@ int64_t TotalSweeps(const Page& page) {
   return total;
 }
 
+// "1 component" or "1 to 5 components": the counts 1..n.
+void PutCountRange(int32_t n) {
+  if (n == 1) return Put("1 component");
+  Put("1 to ");
+  PutInt(n);
+  Put(" components");
+}
+
 void WriteFileFact(const char* label, const PageFile& file) {
   Put("<tr><th scope=\"row\">");
   Put(label);
@@ -259,9 +267,8 @@ void WriteSweepsFact(const Page& page) {
   if (!page.counted) return;
   Put("<tr><th scope=\"row\">Sweeps</th><td>");
   PutGrouped(TotalSweeps(page));
-  Put(" of 1 to ");
-  PutInt(ChartCounts(page));
-  Put(page.kmax == 1 ? " component" : " components");
+  Put(" of ");
+  PutCountRange(ChartCounts(page));
   Put("</td></tr>\n");
 }
 
@@ -513,9 +520,9 @@ void WriteCounts(const Page& page) {
   }
   Put("<p>The number of sweeps with k components, and their share of the ");
   PutGrouped(TotalSweeps(page));
-  Put(" sweeps of 1 to ");
-  PutInt(ChartCounts(page));
-  Put(" components in the sample file.");
+  Put(" sweeps of ");
+  PutCountRange(ChartCounts(page));
+  Put(" in the sample file.");
   if (page.kmax > kMaxComps) {
     Put(" kmax is ");
     PutInt(page.kmax);
