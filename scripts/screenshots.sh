@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the report and the example page it links:
+# runs parhistos50 and parhistos-report on a copy of examples/run1 and has
+# headless Chromium draw the page at 1280 pixels wide. Writes
+#   docs/example-report.html  the example run's page itself
+#   docs/report-counts.png    its top: the heading and the counts chart
+#   docs/report-k3.png        its section of k = 3 components
+# The copied files get the time of the example's last commit, which the page
+# shows, so the page changes only when the programs or the example do.
+# Usage: scripts/screenshots.sh   (Chromium from `scripts/install-deps.sh test`)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build
+png=$root/tests/report/pngtool.py
+command -v chromium >/dev/null || { echo "screenshots: chromium missing" >&2; exit 1; }
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 --target parhistos50 parhistos-report >/dev/null
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/screenshots.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cp -r examples/run1 "$tmp/"
+cd "$tmp"
+"$build/parhistos50" run1 </dev/null >/dev/null
+stamp=$(git -C "$root" log -1 --format=%cI -- examples/run1)
+touch -d "$stamp" run1/Init.d run1/1.Par run1/ParHistos.d
+"$build/parhistos-report" run1 >/dev/null
+mkdir -p "$root/docs"
+cp run1/ParHistos.html "$root/docs/example-report.html"
+
+# The whole page down to the section of k = 5, without scroll bars.
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
+  --user-data-dir="$tmp/profile" --window-size=1280,3400 --screenshot="$tmp/page.png" \
+  "file://$tmp/run1/ParHistos.html" >chromium.log 2>&1 || { tail -5 chromium.log >&2; exit 1; }
+
+# The page's section borders (h2, #d5dbe3): above the counts, then above
+# each k = 1, 2, ... Each picture ends 12 pixels above the next border; the
+# section picture starts right below its own.
+mapfile -t rules < <(python3 "$png" rules page.png d5dbe3)
+((${#rules[@]} >= 5)) || { echo "screenshots: found ${#rules[@]} section borders, expected 5 or more" >&2; exit 1; }
+python3 "$png" crop page.png 0 $((rules[1] - 12)) "$root/docs/report-counts.png"
+python3 "$png" crop page.png $((rules[3] + 1)) $((rules[4] - rules[3] - 13)) "$root/docs/report-k3.png"
+echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-k3.png"
