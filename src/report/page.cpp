@@ -5,6 +5,8 @@
 // bytes it holds.
 #include "report/page.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "report/scale.h"
@@ -564,11 +566,13 @@ void PanelRange(const PlotPoint* points, int32_t numpoints, double* lo, double* 
   *hi = b + pad;
   if (*lo == a) *lo = a - (a < 0 ? -a : a) * 0.01;  // pad lost in a large magnitude
   if (*hi == b) *hi = b + (b < 0 ? -b : b) * 0.01;
+  if (!std::isfinite(*lo)) *lo = -DBL_MAX;  // at the ends of the doubles
+  if (!std::isfinite(*hi)) *hi = DBL_MAX;
 }
 
 // One invisible rectangle per bar over the plot's height, with the bar's
 // numbers as its tooltip: x from, x to and height, from the plot file.
-// `bins` of them: a page of 50 bins per histogram spends about 6 KB of
+// `bins` of them: a page of 50 bins per histogram spends about 7.5 KB of
 // tooltips per panel.
 void WriteBarTips(const Plot& p, const PlotPoint* points, int32_t bins, double slottop) {
   for (int32_t b = 1; b <= bins; ++b) {
@@ -635,7 +639,9 @@ void PutDataRange(const char* name, double lo, double hi) {
 void WritePanel(const PlotData& plot, int32_t k, int32_t j, double slottop) {
   const PlotPoint* points = plot.points[plot.firstrecord[k] + j - 1];
   const int32_t c = (j - 1) / 3 + 1, s = (j - 1) % 3 + 1;
-  Plot p{50, 28, kPanelW - 10, kPanelH - 30, 0, 1, 0, slottop > 0 ? slottop * 1.05 : 1.0};
+  // 5% of room above the tallest bar, where the doubles leave room.
+  const double yhi = slottop > 0 ? (slottop * 1.05 < DBL_MAX ? slottop * 1.05 : slottop) : 1.0;
+  Plot p{50, 28, kPanelW - 10, kPanelH - 30, 0, 1, 0, yhi};
   PanelRange(points, plot.numpoints, &p.xlo, &p.xhi);
   Put("<figure>\n");
   OpenSvg("panel", kPanelW, kPanelH);

@@ -7,8 +7,9 @@
 // the record's filled step polyline on its own x range, one vertical scale
 // per column, and a tooltip (an SVG <title>) on every bar.
 //
-// Size: about 6 KB per panel of 50 bins, most of it the bars' tooltips; a
-// plot file of every count 1..12 (234 panels) gives about 1.5 MB.
+// Size: about 7.5 KB per panel of 50 bins, most of it the bars' tooltips; a
+// plot file of every count 1..12 (234 panels) gives about 2.4 MB, and at the
+// reader's most, 499 bins, about 21 MB.
 // Writing: PageWrite writes to a stream the caller owns and checks; it
 // reports nothing itself.
 #pragma once

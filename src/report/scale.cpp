@@ -169,6 +169,9 @@ void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integr
 
 int TextFixed(double value, int decimals, char* out) {
   static const int64_t kScale[] = {1, 10, 100, 1000};
+  constexpr double kFar = 1e9;  // far outside any drawing, and within int64 at 3 decimals
+  if (!(value > -kFar)) value = value != value ? 0.0 : -kFar;  // NaN: 0
+  if (value > kFar) value = kFar;
   const int64_t scale = kScale[decimals];
   const bool negative = value < 0;
   const double scaled = std::floor(std::fabs(value) * static_cast<double>(scale) + 0.5);

@@ -33,7 +33,8 @@ void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integr
 
 // Writes `value` with at most `decimals` decimals (0..3), rounded half away
 // from zero, trailing zeros dropped: 12.5, 170, -0.25. For pixel positions:
-// |value| below 1e15. Writes a terminator and returns the length.
+// a value beyond +-1e9 (or not a number) is written as +-1e9 (or 0). Writes
+// a terminator and returns the length.
 int TextFixed(double value, int decimals, char* out);
 
 // Writes `value` as "%.7g" would in the C locale: seven significant digits,

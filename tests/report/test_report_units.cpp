@@ -227,7 +227,8 @@ TEST(Scale, NumberTexts) {
     int decimals;
     const char* fixed;
   } fixed[] = {{170.0, 2, "170"}, {56.544, 2, "56.54"}, {56.545001, 2, "56.55"}, {-0.001, 2, "0"},
-               {-12.5, 1, "-12.5"}, {0.25, 2, "0.25"},   {99.999, 2, "100"},      {7.05, 1, "7.1"}};
+               {-12.5, 1, "-12.5"}, {0.25, 2, "0.25"},   {99.999, 2, "100"},      {7.05, 1, "7.1"},
+               {1e300, 2, "1000000000"}, {-1e300, 0, "-1000000000"}};
   for (const auto& c : fixed) {
     TextFixed(c.value, c.decimals, text);
     EXPECT_STREQ(text, c.fixed) << c.value;
@@ -272,6 +273,42 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>2</td><td>1</td><td>25.0%</td>"), std::string::npos);
   EXPECT_EQ(html.find("<section id=\"k1\">"), std::string::npos) << "no plot file, no sections";
+}
+
+// A record of 4 points at the x values `xs` and the heights `ys`.
+std::string RecordOf(int k, int j, const char* const xs[4], const char* const ys[4]) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%2d %2d\n4\n", k, j);
+  std::string text = head;
+  for (int p = 0; p < 4; ++p) text += std::string(xs[p]) + "\t " + ys[p] + "\n";
+  return text;
+}
+
+TEST(Page, ExtremeRecordsGiveFiniteNumbersOnly) {
+  const char* const flat[4] = {"2.500000e+000", "2.500000e+000", "2.500000e+000", "2.500000e+000"};
+  const char* const widest[4] = {"-1.797693e+308", "-1.797693e+308", "1.797693e+308", "1.797693e+308"};
+  const char* const tiny[4] = {"4.940656e-324", "4.940656e-324", "9.881313e-324", "9.881313e-324"};
+  const char* const zero[4] = {"0.000000e+000", "0.000000e+000", "0.000000e+000", "0.000000e+000"};
+  const char* const tall[4] = {"0.000000e+000", "1.797693e+308", "1.797693e+308", "0.000000e+000"};
+  TempDir dir;
+  ReadResult r = Read(dir, "1\n" + RecordOf(1, 1, flat, zero) + RecordOf(1, 2, widest, tall) +
+                               RecordOf(1, 3, tiny, tall));
+  ASSERT_TRUE(r.ok) << r.failure.message;
+  static Page page;
+  page = Page{};
+  page.folder = page.version = "x";
+  page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
+  page.plot = &plot;
+  const std::string path = (dir.path / "page.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  PageWrite(out, page);
+  ASSERT_EQ(std::fclose(out), 0);
+  const std::string html = ReadFile(path);
+  EXPECT_EQ(html.find("nan"), std::string::npos);
+  EXPECT_EQ(html.find("inf"), std::string::npos);
+  EXPECT_NE(html.find("<polyline"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("</html>\n"));
 }
 
 }  // namespace
