@@ -53,7 +53,8 @@ struct ReadResult {
 };
 
 ReadResult Read(const TempDir& dir, const std::string& text) {
-  const std::string path = (dir.path / "ParHistos.d").string();
+  static std::string path;  // the failure points at it
+  path = (dir.path / "ParHistos.d").string();
   WriteFile(path, text);
   ReadResult r;
   r.ok = PlotRead(path.c_str(), &plot, &r.failure);
