@@ -32,7 +32,9 @@ for program in "$@"; do
     want_format='file format pei-x86-64'
   fi
   description=$(file -b "$exe")
-  [[ $description == "$want_file"* ]] || fail "$exe: '$description', expected '$want_file'"
+  # A stripped program (as packaged) is marked "(stripped to external PDB)".
+  kind_of=${description/ (stripped to external PDB)/}
+  [[ $kind_of == "$want_file"* ]] || fail "$exe: '$description', expected '$want_file'"
   $objdump -f "$exe" | grep -qF "$want_format" || fail "$exe: objdump does not report '$want_format'"
 
   imports=$($objdump -p "$exe" 2>&1) || { fail "$exe: objdump -p cannot read it"; continue; }
