@@ -41,7 +41,11 @@ parhistos-report.exe
   a self-contained page of the histograms to open in any web browser.
 ]=])
   endif()
+  # Filled in first, then given CR LF line ends: configure_file converts the
+  # lines it reads, not those of the text it puts in.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/README-win32.txt.in
+    ${PROJECT_BINARY_DIR}/README-lf.txt @ONLY)
+  configure_file(${PROJECT_BINARY_DIR}/README-lf.txt
     ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
@@ -76,8 +80,10 @@ component count k, write the histograms of the 3k parameters of the sweeps
 with k components, as step polylines, to ParHistos.d (50 or 40 bins per
 histogram).]=])
   if(TARGET parhistos-report)
+    # "." stands for a blank line in a Debian description.
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 
+.
 parhistos-report turns ParHistos.d into ParHistos.html, a self-contained
 page of the histograms for any web browser.]=])
   endif()

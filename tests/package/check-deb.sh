@@ -35,6 +35,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 description=$(field Description)
 [[ $description == "histogram plot data"* && $description == *ParHistos.d* ]] ||
   ph_fail "Description: '$description'"
+for program in "$@"; do
+  [[ $description == *"$program "* ]] || ph_fail "Description does not name $program: '$description'"
+done
 # Depends: "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)", say.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | sort | tr '\n' ' ')
