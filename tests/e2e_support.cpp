@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -42,8 +43,17 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 void WriteRun(const fs::path& folder, int kmax, const std::string& samples) {
   fs::create_directories(folder);
-  WriteFile(folder / "Init.d", "0\n0.5 1 2 3.0 4.0 5\n1 2 3 4 5 6 7\n" + std::to_string(kmax) + "\n");
+  WriteFile(folder / "Init.d", "0\n" + kFixed + "\n" + std::to_string(kmax) + "\n");
   WriteFile(folder / "1.Par", samples);
+}
+
+std::vector<std::string> TempFilesLeft(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos)
+      names.push_back(e.path().lexically_relative(dir).string());  // links not followed
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
@@ -64,7 +74,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     dup2(err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(125);
     if (fsizelimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      signal(SIGXFSZ, SIG_DFL);  // as after ulimit -f: the program must not die of it
       const rlimit limit{static_cast<rlim_t>(fsizelimit), static_cast<rlim_t>(fsizelimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }

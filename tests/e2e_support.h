@@ -2,16 +2,12 @@
 // standard input, and handle files in a temporary folder.
 #pragma once
 
+#include "fixtures.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-// A sample file of five records: counts 2, 1, 0, 2 and 3 (header 5). With
-// kmax 2 it gives one sweep of one component and two sweeps of two.
-inline const std::string kFiveRecords =
-    "5\n2\n0.4 1.0 2.0\n0.6 3.0 1.5\n1\n1.0 2.2 0.7\n0\n2\n0.3 1.1 1.9\n0.7 3.2 1.4\n"
-    "3\n1 2 3\n4 5 6\n7 8 9\n";
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
@@ -22,9 +18,10 @@ struct RunResult {
 // Runs `exe` with `args` in the folder `cwd`, with `input` as its standard
 // input (a file, so end of input is seen after it). Extra environment
 // settings may be given as "NAME=value". A `fsizelimit` of 0 or more caps
-// the size of every file the program writes (RLIMIT_FSIZE, SIGXFSZ ignored,
-// so a write past it fails with EFBIG); its standard output and error are
-// files too, so the cap must leave room for them.
+// the size of every file the program writes (RLIMIT_FSIZE, with SIGXFSZ at
+// its default, as a shell's ulimit -f leaves it: a program that does not
+// ignore it dies of it); its standard output and error are files too, so the
+// cap must leave room for them.
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                      const std::filesystem::path& cwd, const std::string& input = "",
                      const std::vector<std::string>& env = {}, long long fsizelimit = -1);
@@ -44,6 +41,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& text);
 // Writes a data folder: Init.d holding kmax (with n = 0 and the thirteen
 // fixed fields) and 1.Par holding `samples`.
 void WriteRun(const std::filesystem::path& folder, int kmax, const std::string& samples);
+
+// The entries under `dir` (any depth, relative to it, sorted) whose names
+// hold ".tmp-": the temporary files a run makes beside ParHistos.d and
+// ReadyFileFlag.d ("<target>.tmp-<pid>-<n>"). A run must leave none behind.
+std::vector<std::string> TempFilesLeft(const std::filesystem::path& dir);
 
 // A program running with its standard input, output and error on pipes, so
 // that a test can act while it waits at its key prompt.

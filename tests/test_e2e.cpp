@@ -1,6 +1,7 @@
 // End-to-end: the real programs on real files in a temporary folder, with
 // standard input given so the key wait ends by itself. The *_QUICK programs
-// differ from the deliverables only in a 20 ms pause.
+// differ from the deliverables only in a 20 ms pause; one test runs a
+// deliverable for its two seconds. Failed runs are in test_faults.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,13 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFourSweeps = "4\n1\n1.0 10.0 0.5\n1\n1.1 20.0 0.6\n1\n3.0 30.0 0.7\n1\n5.0 50.0 0.9\n";
-
-std::string Opening(const std::string& folder) {
-  return " Graphics suppressed.\ndatafile name = " + folder + "\nInput file  = " + folder +
-         "/Init.d\nInput file  = " + folder + "/1.Par\nOutput file = " + folder +
-         "/ParHistos.d\n\n";
-}
-const std::string kClosing = "\nOutput in file ParHistos.d\nPress key to finish\n\n\n Please Wait\n";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,7 +38,7 @@ TEST(Run, TranscriptFlagAndPlotFileOfTheFiveRecordExample) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Opening("run1") + "at k=1 components, numsweeps=1\n" +
                        "at k=2 components, numsweeps=2\n" + kClosing);
-  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_FALSE(fs::exists(dir.path / "run1" / "ReadyFileFlag.d"));
   std::vector<std::string> plot = Lines(ReadFile(dir.path / "run1" / "ParHistos.d"));
   ASSERT_EQ(plot.size(), 1u + 9u * 104u);
@@ -51,7 +46,7 @@ TEST(Run, TranscriptFlagAndPlotFileOfTheFiveRecordExample) {
   EXPECT_EQ(plot[1], " 1  1");
   EXPECT_EQ(plot[1 + 3 * 104], " 2  1");
   EXPECT_EQ(plot[1 + 8 * 104], " 2  6");
-  EXPECT_FALSE(fs::exists(dir.path / "run1" / "ParHistos.d.tmp"));
+  EXPECT_EQ(TempFilesLeft(dir.path), std::vector<std::string>{});
 }
 
 TEST(Run, WorkedExampleFor50And40Bins) {
@@ -91,13 +86,13 @@ TEST(Run, KmaxBelowOneTouchesNoPlotFile) {
     SCOPED_TRACE(kmax);
     TempDir dir;
     WriteRun(dir.path / "d", 0, kFiveRecords);
-    WriteFile(dir.path / "d" / "Init.d", std::string("0 0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7 ") + kmax);
-    WriteFile(dir.path / "d" / "ParHistos.d", "earlier result");
+    WriteFile(dir.path / "d" / "Init.d", "0 " + kFixed + " " + kmax);
+    WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
     RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, Opening("d") + kClosing);
-    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), "earlier result");
-    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+    EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   }
 }
 
@@ -113,7 +108,7 @@ TEST(Run, CountsWithoutSweepsLeaveNoTrace) {
   ASSERT_EQ(plot.size(), 1u + 6u * 104u);
   EXPECT_EQ(plot[0], "3");
   for (int j = 1; j <= 6; ++j) EXPECT_EQ(plot[static_cast<size_t>(1 + (j - 1) * 104)], " 2  " + std::to_string(j));
-  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
 
   WriteRun(dir.path / "e", 2, "0\n");
   r = RunProgram(PH50_QUICK, {"e"}, dir.path);
@@ -137,11 +132,6 @@ TEST(Run, NineteenCharactersAndTrailingSeparatorArePrintedAsTyped) {
   EXPECT_EQ(r.out.substr(0, Opening("s/").size()), Opening("s/"));
   EXPECT_NE(r.out.find("Input file  = s//Init.d\n"), std::string::npos);
 }
-
-// Linux: the plot file's temporary name, the longest path the program
-// builds, may take 18 characters beyond "/ParHistos.d" (".tmp-<pid>-<n>")
-// and must stay within PATH_MAX (4096 bytes with the terminator): 4095 - 12 - 18.
-constexpr size_t kLongestName = 4065;
 
 // A relative name of `length` characters: folders of 200 characters nested.
 std::string NestedName(size_t length) {
@@ -180,7 +170,7 @@ TEST(Run, FolderNamesOfAnyLengthAndCharacters) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, Opening(name) + "at k=1 components, numsweeps=1\n" +
                          "at k=2 components, numsweeps=2\n" + kClosing);
-    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+    EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
     RunResult plot = RunProgram("/bin/sh", {"-c", "cat -- \"$0/ParHistos.d\"", name}, dir.path);
     EXPECT_TRUE(plot.out == expected) << "plot file differs: " << plot.err;
   }
@@ -249,7 +239,7 @@ TEST(Run, TextsReachAPipeBeforeTheKeyWait) {
   EXPECT_TRUE(AwaitText(&c, " Please Wait\n")) << c.seen;
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
 }
 
 TEST(Run, ClosedStandardInputCountsAsTheKey) {
@@ -260,7 +250,7 @@ TEST(Run, ClosedStandardInputCountsAsTheKey) {
   RunResult r = RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d <&-"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.ends_with(kClosing));
-  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), "999.999000");
+  EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d").substr(0, 8), "1\n 1  1\n");
 }
 
@@ -274,67 +264,6 @@ TEST(Run, DeliverablePausesTwoSeconds) {
   EXPECT_TRUE(r.out.ends_with("\n\n Please Wait\n"));
   EXPECT_GE(seconds, 2.0);
   EXPECT_LT(seconds, 10.0);
-}
-
-struct FailureCase {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> err;  // texts the one error line must hold
-  void (*setup)(const fs::path& dir);
-};
-
-void GoodRun(const fs::path& dir) { WriteRun(dir / "d", 2, kFiveRecords); }
-
-const FailureCase kFailures[] = {
-    {"no argument", {}, 2, {"usage"}, GoodRun},
-    {"empty argument", {""}, 2, {"usage"}, GoodRun},
-    {"name beyond the path limit", {std::string(kLongestName + 1, 'a')}, 2,
-     {"data folder name too long", "4066 characters", "at most 4065", "limit of 4095"}, GoodRun},
-    {"missing folder", {"nothere"}, 1, {"nothere/Init.d", "cannot open"}, GoodRun},
-    {"missing sample file", {"d"}, 1, {"d/1.Par", "cannot open"},
-     [](const fs::path& dir) { GoodRun(dir); fs::remove(dir / "d" / "1.Par"); }},
-    {"init file ends early", {"d"}, 1, {"d/Init.d:1", "ends before kmax"},
-     [](const fs::path& dir) { GoodRun(dir); WriteFile(dir / "d" / "Init.d", "0 0.5 1 2"); }},
-    {"bad token in a later pass", {"d"}, 1, {"d/1.Par:6", "'1.5'"},
-     [](const fs::path& dir) { WriteRun(dir / "d", 3, "1\n1 1 2 3\n2 1 2 3 4 5 6\n1 2 3 4\n2 1 2 3 4 5 6\n1.5 9\n"); }},
-    {"sweep of 13 components", {"d"}, 1, {"d/1.Par:2", "12"},
-     [](const fs::path& dir) {
-       std::string rec = "13";
-       for (int i = 0; i < 39; ++i) rec += " 1";
-       WriteRun(dir / "d", 13, "1\n" + rec + "\n");
-     }},
-    {"plot file cannot replace the old one", {"d"}, 1, {"d/ParHistos.d", "cannot replace"},
-     [](const fs::path& dir) { GoodRun(dir); fs::create_directories(dir / "d" / "ParHistos.d" / "x"); }},
-};
-
-TEST(Run, FailuresStopWithOneLineAndKeepTheEarlierPlotFile) {
-  for (const FailureCase& c : kFailures) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    c.setup(dir.path);
-    const fs::path plot = dir.path / "d" / "ParHistos.d";
-    const bool keepold = fs::exists(dir.path / "d") && !fs::exists(plot);
-    if (keepold) WriteFile(plot, "earlier result\n");
-    RunResult r = RunProgram(PH50_QUICK, c.args, dir.path);
-    EXPECT_EQ(r.status, c.status);
-    for (const std::string& text : c.err) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.starts_with("parhistos50: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
-    if (c.status == 1) {
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
-    EXPECT_TRUE(r.out.starts_with(" Graphics suppressed.\n"));
-    EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
-    if (keepold) {
-      EXPECT_EQ(ReadFile(plot), "earlier result\n");
-    }
-    EXPECT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d.tmp") &&
-                 !fs::is_directory(dir.path / "d" / "ParHistos.d.tmp"));
-    if (!fs::is_directory(dir.path / "ReadyFileFlag.d")) {
-      EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
-    }
-  }
 }
 
 TEST(Run, CutOffLastRecordWarnsOnceAndTheRunGoesOn) {

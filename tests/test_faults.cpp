@@ -3,11 +3,11 @@
 // temporary folder with standard input given.
 //
 // A failed run must end with one line on standard error naming the file (and
-// the line and token where there is one) and its exit status, and must leave
-// every file as it was: an earlier ParHistos.d byte for byte, no temporary
-// plot file, no ReadyFileFlag.d. The check compares a snapshot of the whole
-// temporary folder (the working directory and the data folder) before and
-// after the run.
+// the line and token where there is one; a usage error adds the usage line)
+// and its exit status, and must leave every file as it was: an earlier
+// ParHistos.d byte for byte, no temporary file, no ReadyFileFlag.d. The
+// check compares a snapshot of the whole temporary folder (the working
+// directory and the data folder) before and after the run.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,14 +25,11 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The thirteen fixed fields of the init file.
-const std::string kFixed = "0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7";
-const std::string kEarlier = "earlier result\n";
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -41,7 +38,7 @@ using Snapshot = std::map<std::string, std::string>;
 Snapshot Take(const fs::path& dir) {
   Snapshot s;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
+    const std::string name = e.path().lexically_relative(dir).string();  // links not followed
     if (e.is_symlink()) s[name] = "link to " + fs::read_symlink(e.path()).string();
     else if (e.is_directory()) s[name] = "folder";
     else if (e.is_fifo()) s[name] = "fifo";
@@ -57,13 +54,15 @@ void GoodRun(const fs::path& dir) {
   WriteFile(dir / "d" / "ParHistos.d", kEarlier);
 }
 
-// Checks the one error line of a failed run: the program's name first, each
-// of `texts` in it, nothing after it.
-void ExpectOneErrorLine(const RunResult& r, const std::vector<std::string>& texts) {
+// Checks the error report of a failed run: `lines` whole lines (the error
+// line, and for a usage error the usage line), the program's name first,
+// each of `texts` in it; the console's first line before it, no key wait after.
+void ExpectErrorReport(const RunResult& r, const std::vector<std::string>& texts, size_t lines = 1) {
   EXPECT_TRUE(r.err.starts_with("parhistos50: ")) << r.err;
   EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), lines) << r.err;
   for (const std::string& text : texts) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.starts_with(" Graphics suppressed.\n")) << r.out;
   EXPECT_EQ(r.out.find("Press key to finish"), std::string::npos) << "no key wait after an error";
 }
 
@@ -100,7 +99,8 @@ struct BadInput {
   std::function<void(const fs::path& d)> change;  // applied to a good data folder
   std::vector<std::string> args;
   int status;
-  std::vector<std::string> err;  // texts of the error line
+  std::vector<std::string> err;  // texts of the error report
+  size_t lines = 1;              // its lines
 };
 
 std::function<void(const fs::path&)> Init(const std::string& text) {
@@ -115,13 +115,19 @@ std::function<void(const fs::path&)> InitKmax2(const std::string& fixed) {
 
 const std::string kOverlong(size_t{2} << 20, '7');  // twice the scanner's buffer
 
+const std::string kUsage = "parhistos50: no data folder given\nusage: parhistos50 DATAFOLDER\n";
+
 const BadInput kBadInputs[] = {
+    {"no argument", [](const fs::path&) {}, {}, 2, {kUsage}, 2},
+    {"empty argument", [](const fs::path&) {}, {""}, 2, {kUsage}, 2},
     {"data folder missing, nested name", [](const fs::path&) {}, {"gone/d"}, 1,
      {"parhistos50: gone/d/Init.d: cannot open: No such file or directory\n"}},
     {"Init.d missing", [](const fs::path& d) { fs::remove(d / "Init.d"); }, {"d"}, 1,
      {"parhistos50: d/Init.d: cannot open: No such file or directory\n"}},
     {"Init.d is a folder", [](const fs::path& d) { fs::remove(d / "Init.d"); fs::create_directory(d / "Init.d"); },
      {"d"}, 1, {"parhistos50: d/Init.d:1: read error: Is a directory\n"}},
+    {"1.Par missing", [](const fs::path& d) { fs::remove(d / "1.Par"); }, {"d"}, 1,
+     {"parhistos50: d/1.Par: cannot open: No such file or directory\n"}},
     {"1.Par is a folder", [](const fs::path& d) { fs::remove(d / "1.Par"); fs::create_directory(d / "1.Par"); },
      {"d"}, 1, {"parhistos50: d/1.Par:1: read error: Is a directory\n"}},
     {"Init.d empty", Init(""), {"d"}, 1, {"parhistos50: d/Init.d:1: file ends before kmax\n"}},
@@ -163,6 +169,8 @@ const BadInput kBadInputs[] = {
      {"parhistos50: d/1.Par:2: finite real number expected near '2\\x003\\x1b'\n"}},
     {"token longer than the read buffer", Par("1\n1 1 2 " + kOverlong + "\n"), {"d"}, 1,
      {"parhistos50: d/1.Par:2: token longer than the read buffer near '777", "...'\n"}},
+    {"folder name one past the path limit", [](const fs::path&) {}, {std::string(kLongestName + 1, 'a')}, 2,
+     {"data folder name too long: its path has 4066 characters; at most 4065", "limit of 4095\n"}},
     {"folder name beyond the path limit naming the folder", [](const fs::path&) {}, {kPastLimit}, 2,
      {"data folder name too long: its path has 4069 characters; at most 4065"}},
 };
@@ -177,7 +185,7 @@ TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
     const Snapshot before = Take(dir.path);
     RunResult r = RunProgram(PH50_QUICK, c.args, dir.path);
     EXPECT_EQ(r.status, c.status);
-    ExpectOneErrorLine(r, c.err);
+    ExpectErrorReport(r, c.err, c.lines);
     EXPECT_EQ(Take(dir.path), before) << "a failed run changes no file";
   }
 }
@@ -259,8 +267,10 @@ TEST(Faults, LineNumbersPast32BitsAreReportedExactly) {
   EXPECT_EQ(r.err, "parhistos50: d/1.Par:" + std::to_string(badline) + ": integer expected near 'x'\n");
 }
 
-// Writes that fail: the file-size limit of the process cuts the plot file
-// short. (The ready flag's faults are with the interference cases.)
+// Writes that fail: the file-size limit of the process (ulimit -f, with
+// SIGXFSZ at its default) cuts the plot file short; the run reports the
+// failed write instead of dying of the signal. (The ready flag's faults are
+// with the interference cases.)
 TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
   // The plot file's size from a run without a limit; stdout and stderr of the
   // run are files too and stay well below every limit used here.
@@ -292,7 +302,7 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    ExpectOneErrorLine(r, {"parhistos50: d/ParHistos.d.tmp-", ": cannot write the plot file: File too large\n"});
+    ExpectErrorReport(r, {"parhistos50: d/ParHistos.d.tmp-", ": cannot write the plot file: File too large\n"});
     EXPECT_EQ(Take(dir.path), before);
   }
 }
@@ -314,7 +324,7 @@ TEST(Capacity, SweepsOfOneCountUpTo209999) {
   const Snapshot before = Take(dir.path);
   r = RunProgram(PH50_QUICK, {"d"}, dir.path);
   EXPECT_EQ(r.status, 1);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:210002: ", "209999", "near '1'"});
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:210002: ", "209999", "near '1'"});
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -337,8 +347,8 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
     EXPECT_NE(plot.find("\n12 36\n"), std::string::npos);
   }
 
-  // A sweep of 13 components is found in the pass for 13, after the passes
-  // for 1..12 have run.
+  // A sweep of 13 components stops the run at the turn of count 13: the one
+  // read of the file has found it, but the lines of counts 1..12 come first.
   TempDir dir;
   GoodRun(dir.path);
   WriteRun(dir.path / "d", 20, "3\n" + Sweeps(2, 12) + Sweeps(1, 13) + Sweeps(1, 1));
@@ -347,7 +357,7 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("at k=12 components, numsweeps=2\n"), std::string::npos);
   EXPECT_EQ(r.out.find("at k=13"), std::string::npos);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -356,11 +366,6 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
 // order it writes them, with "key" as its standard input.
 RunResult RunMerged(const fs::path& dir) {
   return RunProgram("/bin/sh", {"-c", std::string("exec ") + PH50_QUICK + " d 2>&1"}, dir, "key");
-}
-
-std::string Opening() {
-  return " Graphics suppressed.\ndatafile name = d\nInput file  = d/Init.d\n"
-         "Input file  = d/1.Par\nOutput file = d/ParHistos.d\n\n";
 }
 
 // The sweep-count lines of the counts first..last, each with no sweep.
@@ -417,7 +422,7 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
     const Snapshot before = Take(dir.path);
     RunResult r = RunMerged(dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, Opening() + c.transcript);
+    EXPECT_EQ(r.out, Opening("d") + c.transcript);
     EXPECT_EQ(Take(dir.path), before);
   }
 }
@@ -445,8 +450,8 @@ TEST(Capacity, SweepsBeyondTheMemoryLeftFailCleanly) {
   RunResult r = RunProgram("/bin/sh", {"-c", std::string("ulimit -v 160000 && exec ") + PH50_QUICK + " d"},
                            dir.path);
   EXPECT_EQ(r.status, 1);
-  ExpectOneErrorLine(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
-  EXPECT_EQ(r.out, Opening()) << "nothing after the opening texts";
+  ExpectErrorReport(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
+  EXPECT_EQ(r.out, Opening("d")) << "nothing after the opening texts";
   EXPECT_EQ(Take(dir.path), before);
 }
 
@@ -459,7 +464,7 @@ TEST(Capacity, KmaxBelowOneNeverOpensTheSampleFile) {
   fs::create_directory(dir.path / "d" / "1.Par");
   RunResult r = RunMerged(dir.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Opening() + "\nOutput in file ParHistos.d\nPress key to finish\n\n\n Please Wait\n");
+  EXPECT_EQ(r.out, Opening("d") + kClosing);
   EXPECT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d"));
 }
 

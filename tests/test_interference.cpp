@@ -19,13 +19,11 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kEarlier = "earlier result\n";
-const std::string kFlag = "999.999000";
 
 // The plot file of a single undisturbed run of `exe` on `samples`.
 std::string SingleRunPlot(const std::string& exe, int kmax, const std::string& samples) {
@@ -36,24 +34,17 @@ std::string SingleRunPlot(const std::string& exe, int kmax, const std::string& s
   return ReadFile(dir.path / "d" / "ParHistos.d");
 }
 
-// Names in `dir` that a run may have left under a temporary name.
-std::vector<std::string> Leftovers(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.find(".tmp") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
-
-std::string TempName(const std::string& target, int n) {
+// The `n`th temporary name that the run with process id `pid` tries for `target`.
+std::string TempName(const std::string& target, int pid, int n) {
   std::string name = target;
   name += ".tmp-";
-  name += std::to_string(getpid());
+  name += std::to_string(pid);
   name += '-';
   name += std::to_string(n);
   return name;
 }
+
+const std::vector<std::string> kNone;
 
 // Many sweeps, so that two runs started together overlap in their writing.
 std::string ManySweeps() {
@@ -93,8 +84,7 @@ TEST(Interference, TwoRunsAtOnceOnOneFolderEachInstallAWholeResult) {
     EXPECT_EQ(rb.status, 0) << rb.err;
     EXPECT_EQ(ra.err + rb.err, "");
     EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
-    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
-    EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
   }
 }
 
@@ -108,9 +98,9 @@ TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
   // starts: to a file outside, and to a name that does not exist yet.
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    (void)!symlink("../outside/victim", TempName("d/ParHistos.d", 1).c_str());
-    (void)!symlink("../outside/created", TempName("d/ParHistos.d", 2).c_str());
-    (void)!symlink("outside/victim", TempName("ReadyFileFlag.d", 1).c_str());
+    (void)!symlink("../outside/victim", TempName("d/ParHistos.d", getpid(), 1).c_str());
+    (void)!symlink("../outside/created", TempName("d/ParHistos.d", getpid(), 2).c_str());
+    (void)!symlink("outside/victim", TempName("ReadyFileFlag.d", getpid(), 1).c_str());
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -118,8 +108,10 @@ TEST(Interference, LinksAtTheTemporaryNamesAreNeverFollowed) {
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
   EXPECT_EQ(ReadFile(dir.path / "outside" / "victim"), "not yours\n");
   EXPECT_FALSE(fs::exists(dir.path / "outside" / "created"));
-  EXPECT_EQ(Leftovers(dir.path / "d").size(), 2u) << "the planted links stay as they were";
-  EXPECT_EQ(Leftovers(dir.path).size(), 1u);
+  const std::vector<std::string> planted = {TempName("ReadyFileFlag.d", c.pid, 1),
+                                            TempName("d/ParHistos.d", c.pid, 1),
+                                            TempName("d/ParHistos.d", c.pid, 2)};
+  EXPECT_EQ(TempFilesLeft(dir.path), planted) << "the planted links stay as they were, and only they";
 
   // A link at ReadyFileFlag.d itself is replaced, not written through.
   fs::remove(dir.path / "ReadyFileFlag.d");
@@ -136,7 +128,7 @@ TEST(Interference, EveryTemporaryNameTakenFailsCleanly) {
   WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    for (int n = 1; n <= 16; ++n) (void)!mkdir(TempName("d/ParHistos.d", n).c_str(), 0700);
+    for (int n = 1; n <= 16; ++n) (void)!mkdir(TempName("d/ParHistos.d", getpid(), n).c_str(), 0700);
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
@@ -193,7 +185,7 @@ TEST(Interference, InterruptAtThePromptKeepsTheNewPlotFile) {
     EXPECT_EQ(r.status, 128 + sig);
     EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
     EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
-    EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
   }
 }
 
@@ -211,7 +203,7 @@ TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
   EXPECT_EQ(r.err, "parhistos50: cannot write to standard output: Broken pipe\n");
   EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
   EXPECT_EQ(ReadFile(dir.path / "ReadyFileFlag.d"), kFlag);
-  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
+  EXPECT_EQ(TempFilesLeft(dir.path), kNone);
 }
 
 // The ready flag cannot be put in place or cannot take its value. The plot
@@ -227,7 +219,7 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory\n");
   EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
   EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
-  EXPECT_EQ(Leftovers(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(TempFilesLeft(dir.path), kNone);
 
   // A full disk for the flag's ten characters: a file-size limit of four
   // bytes, with kmax 0 so that no plot file is written.
@@ -236,7 +228,7 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   WriteFile(full.path / "ReadyFileFlag.d", "earlier flag");
   Child c;
   StartProgram(&c, PH50_QUICK, {"d"}, full.path, [] {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);  // as after ulimit -f: the program must not die of it
     const rlimit limit{4, 4};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
@@ -245,28 +237,7 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   EXPECT_NE(r.err.find(": cannot write the ready flag file: File too large\n"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.starts_with("parhistos50: ReadyFileFlag.d.tmp-")) << r.err;
   EXPECT_EQ(ReadFile(full.path / "ReadyFileFlag.d"), "earlier flag");
-  EXPECT_EQ(Leftovers(full.path), std::vector<std::string>{});
-}
-
-// A file size limit (ulimit -f) reached while the plot file is written: the
-// write fails and the run says so and cleans up, instead of dying of SIGXFSZ
-// with its temporary file left behind.
-TEST(Interference, FileSizeLimitIsAWriteFailureNotADeath) {
-  TempDir dir;
-  WriteRun(dir.path / "d", 2, kFiveRecords);
-  WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
-  Child c;
-  StartProgram(&c, PH50_QUICK, {"d"}, dir.path, [] {
-    signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  RunResult r = FinishProgram(&c);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(": cannot write the plot file: File too large\n"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
-  EXPECT_EQ(Leftovers(dir.path / "d"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+  EXPECT_EQ(TempFilesLeft(full.path), kNone);
 }
 
 TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "fixtures.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
 #include "sample_pass.h"
 
 namespace {
-
-// The thirteen fixed fields: real, integer, integer, real, real, integer, seven reals.
-const std::string kFixed = "0.5 1 2 3.0 4.0 5 1 2 3 4 5 6 7";
 
 struct InitCase {
   const char* name;

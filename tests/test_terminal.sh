@@ -96,7 +96,7 @@ wait_until "the end of run 2" test -s "$work/status2"
 [[ $(cat "$work/status2") == 130 ]] || fail "run 2 ended with status $(cat "$work/status2"), not by SIGINT"
 cmp -s "$work/before2" "$work/after2" || fail "terminal settings changed by Ctrl-C"
 [[ $(head -n 1 "$work/d/ParHistos.d") == 1 ]] || fail "the finished plot file was taken back"
-! compgen -G "$work/d/ParHistos.d.tmp*" >/dev/null || fail "temporary plot file left behind"
+[[ -z $(find "$work" -name '*.tmp-*') ]] || fail "temporary file left behind: $(find "$work" -name '*.tmp-*')"
 [[ ! -e $work/ReadyFileFlag.d ]] || fail "ready flag written after Ctrl-C"
 
 # 3. A key that sends several bytes (an arrow: ESC [ A) is one key press; the

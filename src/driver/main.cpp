@@ -15,7 +15,8 @@
 // rename once complete: the plot file as soon as its last count is written,
 // before "Output in file ParHistos.d"; the flag after the key. A failed or
 // interrupted run removes its own unfinished files and leaves every earlier
-// result as it was.
+// result as it was; an earlier result that the runner may not write stops
+// the run before the sample file is read.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -71,10 +72,10 @@ void SayPath(const char* label, const char* path) {
   FlushConsole();
 }
 
-// Returns `status` for a run that ends with an error, after giving the user
-// time to read the message where the program's console window would close
-// with it.
-int ErrorExitStatus(int status) {
+// For a run that ends with an error: where the program's console window
+// would close with the message, waits for a key so it can be read; then
+// returns `status`.
+int HoldConsoleAndReturn(int status) {
   PlatformHoldConsoleOnError();
   return status;
 }
@@ -84,7 +85,7 @@ int ErrorExitStatus(int status) {
 int EndFailedRun(const Failure& f) {
   FailurePrint(kProgram, f);
   PendingDiscardAll();
-  return ErrorExitStatus(f.status);
+  return HoldConsoleAndReturn(f.status);
 }
 
 // Tells whether the first argument asks for the help or the version text.
@@ -125,7 +126,7 @@ int PrintInfo(const char* option) {
 int BuildPaths(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') {
     std::fprintf(stderr, "%s: no data folder given\nusage: %s DATAFOLDER\n", kProgram, kProgram);
-    return ErrorExitStatus(2);
+    return HoldConsoleAndReturn(2);
   }
   // The buffers take the name itself; the platform may bound its full path.
   const long length = std::max(static_cast<long>(std::strlen(argv[1])), PlatformPathLength(argv[1]));
@@ -134,7 +135,7 @@ int BuildPaths(int argc, char** argv) {
                  "%s: data folder name too long: its path has %ld characters; at most %d "
                  "leave room for the file names within this system's limit of %d\n",
                  kProgram, length, kMaxFolderName, kPlatformPathCap - 1);
-    return ErrorExitStatus(2);
+    return HoldConsoleAndReturn(2);
   }
   std::strcpy(DataFileName, argv[1]);
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);

@@ -10,23 +10,27 @@
 #include <cstring>
 #include <system_error>
 
-FILE* fp1 = nullptr;  // the input stream: one input file at a time
-
 namespace {
 
 constexpr size_t kBufSize = size_t{1} << 20;
 // The byte after the data is a NUL sentinel, so scanning loops need no bound
 // check; a NUL inside the file is told apart by its position.
 char buf[kBufSize + 1];
-size_t pos = 0;       // next unread byte
-size_t end = 0;       // end of the data in buf
-bool ateof = false;   // no more data behind buf
-int readerr = 0;      // errno of a failed read, or 0
-int64_t line = 1;     // line of buf[pos]; 64-bit: a file may hold 2^31 line feeds
-size_t tokstart = 0;  // latest token: buf[tokstart .. tokstart + toklen)
-size_t toklen = 0;
-int64_t tokline = 1;
-const char* tokwhy = "";
+
+// Everything a pass over one file carries besides the buffer's bytes.
+struct Scanner {
+  FILE* fp1 = nullptr;     // the input stream: one input file at a time
+  size_t pos = 0;          // next unread byte
+  size_t end = 0;          // end of the data in buf
+  bool ateof = false;      // no more data behind buf
+  int readerr = 0;         // errno of a failed read, or 0
+  int64_t line = 1;        // line of buf[pos]; 64-bit: a file may hold 2^31 line feeds
+  size_t tokstart = 0;     // latest token: buf[tokstart .. tokstart + toklen)
+  size_t toklen = 0;
+  int64_t tokline = 1;
+  const char* tokwhy = "";  // why the latest bad token is bad
+};
+Scanner sc;
 
 // Byte classes: 0 token byte, 1 blank, 2 line feed, 3 NUL (maybe the sentinel).
 constexpr unsigned char kToken = 0, kBlank = 1, kNewline = 2, kNul = 3;
@@ -45,21 +49,21 @@ unsigned char ClassAt(size_t i) { return kClass.of[static_cast<unsigned char>(bu
 // Keeps buf[from .. end) and appends as much of the file as fits.
 // Returns false when nothing more could be read (end of file or error).
 bool Refill(size_t from) {
-  size_t keep = end - from;
+  size_t keep = sc.end - from;
   std::memmove(buf, buf + from, keep);
-  pos -= from;
-  tokstart = tokstart >= from ? tokstart - from : 0;
-  end = keep;
+  sc.pos -= from;
+  sc.tokstart = sc.tokstart >= from ? sc.tokstart - from : 0;
+  sc.end = keep;
   size_t got = 0;
-  if (!ateof && fp1 != nullptr) {
-    got = std::fread(buf + end, 1, kBufSize - end, fp1);
+  if (!sc.ateof && sc.fp1 != nullptr) {
+    got = std::fread(buf + sc.end, 1, kBufSize - sc.end, sc.fp1);
     if (got == 0) {
-      ateof = true;
-      if (std::ferror(fp1)) readerr = errno != 0 ? errno : EIO;
+      sc.ateof = true;
+      if (std::ferror(sc.fp1)) sc.readerr = errno != 0 ? errno : EIO;
     }
   }
-  end += got;
-  buf[end] = '\0';
+  sc.end += got;
+  buf[sc.end] = '\0';
   return got > 0;
 }
 
@@ -67,9 +71,9 @@ bool Refill(size_t from) {
 // (the sentinel at the end of the data, or one in the file).
 void SkipBlanks() {
   unsigned char c;
-  while ((c = ClassAt(pos)) == kBlank || c == kNewline) {
-    line += c == kNewline;
-    ++pos;
+  while ((c = ClassAt(sc.pos)) == kBlank || c == kNewline) {
+    sc.line += c == kNewline;
+    ++sc.pos;
   }
 }
 
@@ -78,30 +82,30 @@ void SkipBlanks() {
 Tok NextToken() {
   for (;;) {  // skip whitespace, refilling as needed
     SkipBlanks();
-    if (pos < end) break;
-    if (!Refill(pos)) {
-      tokline = line;
-      toklen = 0;
-      return readerr != 0 ? Tok::Error : Tok::End;
+    if (sc.pos < sc.end) break;
+    if (!Refill(sc.pos)) {
+      sc.tokline = sc.line;
+      sc.toklen = 0;
+      return sc.readerr != 0 ? Tok::Error : Tok::End;
     }
   }
-  tokstart = pos;
-  tokline = line;
+  sc.tokstart = sc.pos;
+  sc.tokline = sc.line;
   for (;;) {  // token bytes run to whitespace or the end of the data
-    while (ClassAt(pos) == kToken) ++pos;
-    if (ClassAt(pos) == kNul && pos < end) {
-      ++pos;  // a NUL byte inside the file belongs to the token
+    while (ClassAt(sc.pos) == kToken) ++sc.pos;
+    if (ClassAt(sc.pos) == kNul && sc.pos < sc.end) {
+      ++sc.pos;  // a NUL byte inside the file belongs to the token
       continue;
     }
-    if (pos < end || ateof) break;
-    if (tokstart == 0 && end == kBufSize) {
-      toklen = pos - tokstart;
-      tokwhy = "token longer than the read buffer";
+    if (sc.pos < sc.end || sc.ateof) break;
+    if (sc.tokstart == 0 && sc.end == kBufSize) {
+      sc.toklen = sc.pos - sc.tokstart;
+      sc.tokwhy = "token longer than the read buffer";
       return Tok::Bad;
     }
-    if (!Refill(tokstart) && readerr != 0) return Tok::Error;
+    if (!Refill(sc.tokstart) && sc.readerr != 0) return Tok::Error;
   }
-  toklen = pos - tokstart;
+  sc.toklen = sc.pos - sc.tokstart;
   return Tok::Ok;
 }
 
@@ -119,10 +123,10 @@ bool IsSpaceAt(const char* p) {
 
 // Makes buf[pos .. tokend) the latest token and moves past it.
 void TakeToken(const char* tokend) {
-  tokstart = pos;
-  tokline = line;
-  pos = static_cast<size_t>(tokend - buf);
-  toklen = pos - tokstart;
+  sc.tokstart = sc.pos;
+  sc.tokline = sc.line;
+  sc.pos = static_cast<size_t>(tokend - buf);
+  sc.toklen = sc.pos - sc.tokstart;
 }
 
 // A real token at s followed by whitespace, with at most 200 integer digits
@@ -237,14 +241,11 @@ bool TokIsRealSyntax(const char* text, size_t len) {
 
 bool TokOpen(const char* path, Failure* failure) {
   TokClose();
-  pos = end = tokstart = toklen = 0;
+  sc = Scanner{};
   buf[0] = '\0';
-  ateof = false;
-  readerr = 0;
-  line = tokline = 1;
   errno = 0;
-  fp1 = std::fopen(path, "rb");
-  if (fp1 != nullptr) return true;
+  sc.fp1 = std::fopen(path, "rb");
+  if (sc.fp1 != nullptr) return true;
   *failure = Failure{};
   failure->path = path;
   failure->syserr = errno;
@@ -253,26 +254,26 @@ bool TokOpen(const char* path, Failure* failure) {
 }
 
 void TokClose() {
-  if (fp1 != nullptr) std::fclose(fp1);
-  fp1 = nullptr;
+  if (sc.fp1 != nullptr) std::fclose(sc.fp1);
+  sc.fp1 = nullptr;
 }
 
 Tok TokInt(int32_t* value) {
   SkipBlanks();
-  if (const char* tokend = PlainInt(buf + pos, value)) {
+  if (const char* tokend = PlainInt(buf + sc.pos, value)) {
     TakeToken(tokend);
     return Tok::Ok;
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  tokwhy = "integer expected";
-  return TokIsInt(buf + tokstart, toklen, value) ? Tok::Ok : Tok::Bad;
+  sc.tokwhy = "integer expected";
+  return TokIsInt(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
 }
 
 Tok TokReal(double* value) {
   SkipBlanks();
-  if (const char* tokend = PlainReal(buf + pos)) {
-    const char* from = buf + pos + (buf[pos] == '+');  // from_chars refuses '+'
+  if (const char* tokend = PlainReal(buf + sc.pos)) {
+    const char* from = buf + sc.pos + (buf[sc.pos] == '+');  // from_chars refuses '+'
     double v = 0.0;
     auto [ptr, ec] = std::from_chars(from, tokend, v);
     if (ec == std::errc() && ptr == tokend) {  // else an underflow: the full check decides
@@ -283,29 +284,29 @@ Tok TokReal(double* value) {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  tokwhy = "finite real number expected";
-  return TokIsReal(buf + tokstart, toklen, value) ? Tok::Ok : Tok::Bad;
+  sc.tokwhy = "finite real number expected";
+  return TokIsReal(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
 }
 
 Tok TokSkipReal() {
   SkipBlanks();
-  if (const char* tokend = PlainReal(buf + pos)) {
+  if (const char* tokend = PlainReal(buf + sc.pos)) {
     TakeToken(tokend);
     return Tok::Ok;
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  tokwhy = "finite real number expected";
-  return TokIsRealSyntax(buf + tokstart, toklen) ? Tok::Ok : Tok::Bad;
+  sc.tokwhy = "finite real number expected";
+  return TokIsRealSyntax(buf + sc.tokstart, sc.toklen) ? Tok::Ok : Tok::Bad;
 }
 
 Tok TokSkipReals(int64_t n) {
   while (n > 0) {
     // The run of plain tokens, with the scan position and line count held
     // locally; the latest token is recorded once, where the run stops.
-    const char* p = buf + pos;
+    const char* p = buf + sc.pos;
     const char* last = nullptr;
-    int64_t lines = line;
+    int64_t lines = sc.line;
     for (; n > 0; --n) {
       unsigned char c;
       while ((c = kClass.of[static_cast<unsigned char>(*p)]) == kBlank || c == kNewline) {
@@ -317,12 +318,12 @@ Tok TokSkipReals(int64_t n) {
       last = p;
       p = tokend;
     }
-    pos = static_cast<size_t>(p - buf);
-    line = lines;
+    sc.pos = static_cast<size_t>(p - buf);
+    sc.line = lines;
     if (last != nullptr) {  // a plain token holds no line feed: it is on `lines`
-      tokstart = static_cast<size_t>(last - buf);
-      toklen = pos - tokstart;
-      tokline = lines;
+      sc.tokstart = static_cast<size_t>(last - buf);
+      sc.toklen = sc.pos - sc.tokstart;
+      sc.tokline = lines;
     }
     if (n == 0) break;
     Tok t = TokSkipReal();  // one token for the general path
@@ -332,23 +333,23 @@ Tok TokSkipReals(int64_t n) {
   return Tok::Ok;
 }
 
-int64_t TokLine() { return tokline; }
+int64_t TokLine() { return sc.tokline; }
 
 void TokFail(Tok result, const char* path, const char* message, Failure* failure) {
   *failure = Failure{};
   failure->path = path;
-  failure->line = tokline;
+  failure->line = sc.tokline;
   if (result == Tok::Error) {
     failure->message = "read error";
-    failure->syserr = readerr;
+    failure->syserr = sc.readerr;
     return;
   }
-  failure->message = message != nullptr ? message : tokwhy;
+  failure->message = message != nullptr ? message : sc.tokwhy;
   // Printable copy: other bytes as \xHH, cut with "..." when too long.
   static const char kHex[] = "0123456789abcdef";
   size_t out = 0;
-  for (size_t i = 0; i < toklen; ++i) {
-    unsigned char c = static_cast<unsigned char>(buf[tokstart + i]);
+  for (size_t i = 0; i < sc.toklen; ++i) {
+    unsigned char c = static_cast<unsigned char>(buf[sc.tokstart + i]);
     bool plain = c >= 0x20 && c < 0x7f && c != '\'' && c != '\\';
     if (out + (plain ? 1 : 4) + 4 > sizeof failure->token) {
       std::memcpy(failure->token + out, "...", 4);
