@@ -115,6 +115,7 @@ std::function<void(const fs::path&)> InitKmax2(const std::string& fixed) {
 
 const std::string kOverlong(size_t{2} << 20, '7');  // twice the scanner's buffer
 
+const std::string kIntRange = "; integers lie within -2147483648..2147483647\n";
 const std::string kUsage = "parhistos50: no data folder given\nusage: parhistos50 DATAFOLDER\n";
 
 const BadInput kBadInputs[] = {
@@ -160,11 +161,11 @@ const BadInput kBadInputs[] = {
     {"fixed real of Init.d overflows", InitKmax2("1e400 1 2 3.0 4.0 5 1 2 3 4 5 6 7"), {"d"}, 1,
      {"parhistos50: d/Init.d:2: finite real number expected near '1e400'\n"}},
     {"record count overflows 32 bits", Par("1\n1 1 2 3\n2147483648 1 2 3\n"), {"d"}, 1,
-     {"parhistos50: d/1.Par:3: integer expected near '2147483648'\n"}},
+     {"parhistos50: d/1.Par:3: integer out of range near '2147483648'" + kIntRange}},
     {"n overflows 32 bits", Init("-2147483649 " + kFixed + " 2"), {"d"}, 1,
-     {"parhistos50: d/Init.d:1: integer expected near '-2147483649'\n"}},
+     {"parhistos50: d/Init.d:1: integer out of range near '-2147483649'" + kIntRange}},
     {"kmax overflows 32 bits", Init("0 " + kFixed + " 99999999999"), {"d"}, 1,
-     {"parhistos50: d/Init.d:1: integer expected near '99999999999'\n"}},
+     {"parhistos50: d/Init.d:1: integer out of range near '99999999999'" + kIntRange}},
     {"NUL and escape bytes in a token", Par(std::string("1\n1 1 2") + '\0' + "3\x1b 4\n"), {"d"}, 1,
      {"parhistos50: d/1.Par:2: finite real number expected near '2\\x003\\x1b'\n"}},
     {"token longer than the read buffer", Par("1\n1 1 2 " + kOverlong + "\n"), {"d"}, 1,
@@ -302,7 +303,8 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    ExpectErrorReport(r, {"parhistos50: d/ParHistos.d.tmp-", ": cannot write the plot file: File too large\n"});
+    ExpectErrorReport(r, {"parhistos50: d/ParHistos.d: cannot write the plot file: File too large; "
+                          "nothing was changed\n"});
     EXPECT_EQ(Take(dir.path), before);
   }
 }
@@ -375,8 +377,14 @@ std::string NoSweeps(int first, int last) {
   return text;
 }
 
-const std::string kTooMany = "more than 209999 sweeps of one component count; the sample store holds at most 209999";
-const std::string kTooWide = "sweep of more than 12 components; the sample store holds at most 12";
+// The failure texts of a count token that the store cannot take.
+std::string TooMany(const std::string& token) {
+  return "too many sweeps of one component count near '" + token +
+         "'; the sample store holds at most 209999 of each count";
+}
+std::string TooWide(const std::string& token) {
+  return "too many components near '" + token + "'; the sample store holds at most 12";
+}
 
 struct TurnCase {
   const char* name;
@@ -394,25 +402,24 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
   const std::string two = Sweeps(210000, 2);  // lines 3 .. 210002 below
   const TurnCase cases[] = {
       {"a full store of count 2 after the line of count 1", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3),
-       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + kTooMany + " near '2'\n"},
+       "at k=1 components, numsweeps=1\nparhistos50: d/1.Par:210002: " + TooMany("2") + "\n"},
       {"a bad token after it comes first", 3, "0\n" + Sweeps(1, 1) + two + Sweeps(1, 3) + "1 x 0 0\n",
        "parhistos50: d/1.Par:210004: finite real number expected near 'x'\n"},
       {"a full store of count 1 before a bad token", 2, "0\n" + Sweeps(210000, 1) + "1 x 0 0\n",
-       "parhistos50: d/1.Par:210001: " + kTooMany + " near '1'\n"},
+       "parhistos50: d/1.Par:210001: " + TooMany("1") + "\n"},
       {"a bad token before a full store of count 1", 2, "0\n1 x 0 0\n" + Sweeps(210000, 1),
        "parhistos50: d/1.Par:2: finite real number expected near 'x'\n"},
       {"the smallest count above 12 at its first record", 20,
        "0\n" + Sweeps(1, 1) + Sweeps(1, 25) + Sweeps(1, 14) + Sweeps(1, 13) + Sweeps(1, 13),
-       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + kTooWide +
-           " near '13'\n"},
+       "at k=1 components, numsweeps=1\n" + NoSweeps(2, 12) + "parhistos50: d/1.Par:5: " + TooWide("13") + "\n"},
       {"a cut-off last record warns after the line of count 1", 2, "0\n" + two + "1 1 2\n",
        "at k=1 components, numsweeps=0\n"
        "parhistos50: warning: d/1.Par:210002: last record (count 1) ends early; not a sweep\n"
-       "parhistos50: d/1.Par:210001: " + kTooMany + " near '2'\n"},
+       "parhistos50: d/1.Par:210001: " + TooMany("2") + "\n"},
       {"a cut-off record of 13 components", 13, "0\n" + Sweeps(1, 1) + "13 1 2\n",
        "at k=1 components, numsweeps=1\n"
        "parhistos50: warning: d/1.Par:3: last record (count 13) ends early; not a sweep\n" +
-           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + kTooWide + " near '13'\n"},
+           NoSweeps(2, 12) + "parhistos50: d/1.Par:3: " + TooWide("13") + "\n"},
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 // "The run is waiting at its prompt" is seen on its standard output, a pipe;
 // its key is the end of its standard input. No case waits on a timer.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -132,7 +133,8 @@ TEST(Interference, EveryTemporaryNameTakenFailsCleanly) {
   });
   RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "parhistos50: d/ParHistos.d: cannot create the plot file: File exists\n");
+  EXPECT_EQ(r.err, "parhistos50: d/ParHistos.d: cannot create the plot file: its temporary names " +
+                       TempName("d/ParHistos.d", c.pid, 1) + " to -16 are all taken\n");
   EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.d"), kEarlier);
   EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
 }
@@ -234,8 +236,8 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
   });
   r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(": cannot write the ready flag file: File too large\n"), std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.starts_with("parhistos50: ReadyFileFlag.d.tmp-")) << r.err;
+  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: File too large; "
+                   "the flag was not changed\n");
   EXPECT_EQ(ReadFile(full.path / "ReadyFileFlag.d"), "earlier flag");
   EXPECT_EQ(TempFilesLeft(full.path), kNone);
 }
@@ -255,6 +257,64 @@ TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
   EXPECT_TRUE(ReadFile(dir.path / kept) == plot);
   EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+}
+
+// A result made read-only to keep it is not replaced: the run stops before
+// it reads the sample file (whose bad token would otherwise be the message),
+// as a plain open for writing would, and changes nothing. As root every file
+// is writable, so the program runs as the user nobody here.
+TEST(Interference, ReadOnlyResultIsKept) {
+  struct Case {
+    const char* name;
+    fs::path file;  // made read-only, below the test folder
+    std::string error;
+  };
+  const Case cases[] = {
+      {"plot file", fs::path("d") / "ParHistos.d",
+       "parhistos50: d/ParHistos.d: cannot write the plot file: Permission denied\n"},
+      {"ready flag", "ReadyFileFlag.d",
+       "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, "5\n1 1 2 x\n");
+    WriteFile(dir.path / c.file, kEarlier);
+    fs::permissions(dir.path / c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const fs::path& folder : {dir.path, dir.path / "d"}) fs::permissions(folder, fs::perms::all);
+    Child child;
+    StartProgram(&child, PH50_QUICK, {"d"}, dir.path, [] {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    });
+    RunResult r = FinishProgram(&child);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(r.out, Opening("d"));
+    EXPECT_EQ(ReadFile(dir.path / c.file), kEarlier);
+    EXPECT_EQ(fs::exists(dir.path / "d" / "ParHistos.d"), c.file.filename() == "ParHistos.d");
+    EXPECT_EQ(TempFilesLeft(dir.path), kNone);
+  }
+}
+
+// A writable result that is replaced keeps who may read and write it.
+TEST(Interference, ReplacedResultKeepsItsPermissionBits) {
+  for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0666}}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    for (const char* file : {"d/ParHistos.d", "ReadyFileFlag.d"}) {
+      WriteFile(dir.path / file, kEarlier);
+      ASSERT_EQ(chmod((dir.path / file).c_str(), mode), 0);
+    }
+    RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"d/ParHistos.d", "ReadyFileFlag.d"}) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir.path / file).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, mode) << file;
+      EXPECT_NE(ReadFile(dir.path / file), kEarlier) << file;
+    }
+  }
 }
 
 }  // namespace

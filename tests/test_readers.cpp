@@ -200,7 +200,8 @@ TEST(SampleFile, StoreCapacityEdges) {
   Failure f;
   EXPECT_FALSE(SamplePass(path.c_str(), 13, &sr, &f));
   EXPECT_EQ(f.line, 3);
-  EXPECT_NE(std::string(f.message).find("12"), std::string::npos) << f.message;
+  EXPECT_STREQ(f.message, "too many components");
+  EXPECT_STREQ(f.note, "the sample store holds at most 12");
 
   // 209,999 sweeps of one count fit; the 210,000th does not.
   std::string many = "0\n";
@@ -211,7 +212,8 @@ TEST(SampleFile, StoreCapacityEdges) {
   WriteFile(path, many + "2 0 0 0 0 0 0\n1 0 0 0\n");
   EXPECT_FALSE(SamplePass(path.c_str(), 1, &sr, &f));
   EXPECT_EQ(f.line, 210002);
-  EXPECT_NE(std::string(f.message).find("209999"), std::string::npos) << f.message;
+  EXPECT_STREQ(f.message, "too many sweeps of one component count");
+  EXPECT_STREQ(f.note, "the sample store holds at most 209999 of each count");
 }
 
 // Counting gives the sweeps and the failure of a run with the same kmax.

@@ -192,13 +192,18 @@ bool WriteReadyFlag(Failure* failure) {
   const int entry = PendingCreate(kReadyFlag, &fpready, &err);
   if (entry < 0) {
     *failure = FileFailure(kReadyFlag, "cannot create the ready flag file", err);
+    if (err == EEXIST) {  // only our own names are tried: say so
+      failure->syserr = 0;
+      failure->systext = PendingTakenText(kReadyFlag);
+    }
     return false;
   }
   err = std::fprintf(fpready, "%lf", ff) < 0 ? errno : 0;
   const int closeerr = PendingClose(entry);
   if (err == 0) err = closeerr;
   if (err != 0) {
-    *failure = FileFailure(PendingName(entry), "cannot write the ready flag file", err);
+    *failure = FileFailure(kReadyFlag, "cannot write the ready flag file", err);
+    failure->note = "the flag was not changed";
     return false;
   }
   if (const char* why = PendingCommit(entry, kReadyFlag)) {

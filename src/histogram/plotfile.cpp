@@ -112,6 +112,10 @@ bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {
   plot.entry = PendingCreate(path, &plot.stream, &err);
   if (plot.entry < 0) {
     *failure = FileFailure(path, "cannot create the plot file", err);
+    if (err == EEXIST) {  // only our own names are tried: say so
+      failure->syserr = 0;
+      failure->systext = PendingTakenText(path);
+    }
     return false;
   }
   char header[16];
@@ -130,7 +134,8 @@ void PlotFileAppendRecords(const Histograms& h) {
 
 bool PlotFileWriteFailed(Failure* failure) {
   if (plot.writeerr == 0) return false;
-  *failure = FileFailure(PendingName(plot.entry), "cannot write the plot file", plot.writeerr);
+  *failure = FileFailure(plot.path, "cannot write the plot file", plot.writeerr);
+  failure->note = "nothing was changed";
   return true;
 }
 
@@ -138,7 +143,8 @@ bool PlotFileCommit(Failure* failure) {
   const int err = PendingClose(plot.entry);
   plot.stream = nullptr;
   if (err != 0) {
-    *failure = FileFailure(PendingName(plot.entry), "cannot write the plot file", err);
+    *failure = FileFailure(plot.path, "cannot write the plot file", err);
+    failure->note = "nothing was changed";
     return false;
   }
   if (const char* why = PendingCommit(plot.entry, plot.path)) {

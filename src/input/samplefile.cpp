@@ -6,7 +6,7 @@
 // The read stands for one pass per component count, in turn: every turn
 // would meet the same bad token first, so the read fails on it at once. A
 // full store or a record of more than 12 components stops only the turn of
-// its own count, so unless it belongs to the first turn it is kept until
+// its own count, so unless it belongs to the first turn it is held until
 // that turn comes: of several, the one of the earliest turn, and within a
 // turn the first in the file.
 #include "input/samplefile.h"
@@ -70,27 +70,49 @@ Tok ReadValues(int32_t k, double* values) {
 // Reads past the 3k values of a record of another count.
 Tok SkipValues(int32_t k) { return TokSkipReals(3 * int64_t{k}); }
 
-// Ends a read that failed: fills `failure`, closes the file, frees every value.
-bool ReadFailed(Tok t, const char* path, const char* message, Failure* failure) {
-  TokFail(t, path, message, failure);
+// Ends a read that failed, its failure filled: closes the file and frees
+// every value.
+bool EndFailedRead() {
   TokClose();
   SampleRelease();
   return false;
 }
 
+// Ends a read at a token that is bad or could not be read (see TokFail).
+bool ReadFailed(Tok t, const char* path, const char* message, Failure* failure) {
+  TokFail(t, path, message, failure);
+  return EndFailedRead();
+}
+
+// A record that the store cannot take: what is wrong with its count token,
+// and the limit that it meets.
+struct Problem {
+  const char* message;
+  const char* limit;
+};
+constexpr Problem kTooWide = {"too many components", "the sample store holds at most 12"};
+constexpr Problem kTooMany = {"too many sweeps of one component count",
+                              "the sample store holds at most 209999 of each count"};
+static_assert(kMaxComps == 12 && kMaxSweeps == 209999, "the limits above are worded");
+
 // Checks that the store can take one more sweep of `k` components.
-const char* CapacityProblem(int32_t k) {
-  if (k > kMaxComps) return "sweep of more than 12 components; the sample store holds at most 12";
-  if (state.kept[k].numsweeps + 1 > kMaxSweeps)  // + 1: the sweep about to be added
-    return "more than 209999 sweeps of one component count; the sample store holds at most 209999";
+const Problem* CapacityProblem(int32_t k) {
+  if (k > kMaxComps) return &kTooWide;
+  if (state.kept[k].numsweeps + 1 > kMaxSweeps) return &kTooMany;  // + 1: the sweep about to be added
   return nullptr;
+}
+
+// Describes the latest count token as the record that meets `problem`.
+void CapacityFailure(const char* path, const Problem& problem, Failure* failure) {
+  TokFail(Tok::Bad, path, problem.message, failure);
+  failure->note = problem.limit;
 }
 
 // Keeps the problem of the latest count token for the turn of count k,
 // unless an earlier turn has one already.
-void FailLater(int32_t k, const char* path, const char* problem) {
+void FailLater(int32_t k, const char* path, const Problem& problem) {
   if (state.latecount != 0 && state.latecount <= k) return;
-  TokFail(Tok::Bad, path, problem, &state.late);
+  CapacityFailure(path, problem, &state.late);
   state.latecount = k;
 }
 
@@ -120,7 +142,7 @@ void ReleaseCount(int32_t k) {
 // The one read of the sample file for the turns of the counts 1..kmax. With
 // `keep`, the values of the counts 1..min(kmax, 12) are kept; without, their
 // sweeps are only counted. Either way every token is checked and the problems
-// of later turns are kept for them.
+// of later turns are held for them.
 bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortrecord,
                  Failure* failure) {
   SampleRelease();
@@ -138,9 +160,12 @@ bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortre
     bool counted = false;
     double* values = nullptr;
     if (k >= 1 && k <= kmax) {  // a record of a turn
-      if (const char* problem = CapacityProblem(k)) {
-        if (k == 1) return ReadFailed(Tok::Bad, path, problem, failure);
-        FailLater(k, path, problem);  // the count takes no more sweeps
+      if (const Problem* problem = CapacityProblem(k)) {
+        if (k == 1) {
+          CapacityFailure(path, *problem, failure);
+          return EndFailedRead();
+        }
+        FailLater(k, path, *problem);  // the count takes no more sweeps
       } else if (keep && (values = NextSweep(k)) == nullptr) {
         return ReadFailed(Tok::Bad, path, "not enough memory to keep the sweeps", failure);
       } else {

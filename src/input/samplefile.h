@@ -34,7 +34,7 @@ struct ShortRecord {
 // Returns false and fills `failure` on a file that cannot be read, a bad
 // token or, for count 1, a store overflow: what the turn of count 1 meets
 // first in the file. A store overflow or a record of more than 12 components
-// of a later count is kept for that count's selection. A cut-off last record
+// of a later count is held for that count's selection. A cut-off last record
 // is noted in `shortrecord` and is no failure.
 bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure);
 

@@ -29,6 +29,7 @@ struct Scanner {
   size_t toklen = 0;
   int64_t tokline = 1;
   const char* tokwhy = "";  // why the latest bad token is bad
+  const char* toknote = nullptr;  // and what the reader should know besides
 };
 Scanner sc;
 
@@ -43,6 +44,12 @@ struct ClassTable {
   }
 };
 constexpr ClassTable kClass;
+
+// Says why the latest token, should it be bad, is bad, and what else helps.
+void SetWhyBad(const char* why, const char* note) {
+  sc.tokwhy = why;
+  sc.toknote = note;
+}
 
 unsigned char ClassAt(size_t i) { return kClass.of[static_cast<unsigned char>(buf[i])]; }
 
@@ -100,7 +107,7 @@ Tok NextToken() {
     if (sc.pos < sc.end || sc.ateof) break;
     if (sc.tokstart == 0 && sc.end == kBufSize) {
       sc.toklen = sc.pos - sc.tokstart;
-      sc.tokwhy = "token longer than the read buffer";
+      SetWhyBad("token longer than the read buffer", nullptr);
       return Tok::Bad;
     }
     if (!Refill(sc.tokstart) && sc.readerr != 0) return Tok::Error;
@@ -164,6 +171,15 @@ const char* PlainInt(const char* s, int32_t* value) {
   if (p == digits || !IsSpaceAt(p)) return nullptr;
   *value = negative ? -v : v;
   return p;
+}
+
+// An optional sign and decimal digits: an integer, if only it fitted.
+bool IsIntShape(const char* s, size_t len) {
+  size_t i = len > 0 && (s[0] == '+' || s[0] == '-');
+  if (i == len) return false;
+  for (; i < len; ++i)
+    if (!IsDigit(s[i])) return false;
+  return true;
 }
 
 // The shape of a real token: sign, digits, optional point, optional exponent.
@@ -266,8 +282,11 @@ Tok TokInt(int32_t* value) {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  sc.tokwhy = "integer expected";
-  return TokIsInt(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
+  if (TokIsInt(buf + sc.tokstart, sc.toklen, value)) return Tok::Ok;
+  const bool digits = IsIntShape(buf + sc.tokstart, sc.toklen);
+  if (digits) SetWhyBad("integer out of range", "integers lie within -2147483648..2147483647");
+  else SetWhyBad("integer expected", nullptr);
+  return Tok::Bad;
 }
 
 Tok TokReal(double* value) {
@@ -284,7 +303,7 @@ Tok TokReal(double* value) {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  sc.tokwhy = "finite real number expected";
+  SetWhyBad("finite real number expected", nullptr);
   return TokIsReal(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
 }
 
@@ -296,7 +315,7 @@ Tok TokSkipReal() {
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
-  sc.tokwhy = "finite real number expected";
+  SetWhyBad("finite real number expected", nullptr);
   return TokIsRealSyntax(buf + sc.tokstart, sc.toklen) ? Tok::Ok : Tok::Bad;
 }
 
@@ -345,6 +364,7 @@ void TokFail(Tok result, const char* path, const char* message, Failure* failure
     return;
   }
   failure->message = message != nullptr ? message : sc.tokwhy;
+  if (message == nullptr) failure->note = sc.toknote;
   // Printable copy: other bytes as \xHH, cut with "..." when too long.
   static const char kHex[] = "0123456789abcdef";
   size_t out = 0;

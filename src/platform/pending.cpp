@@ -1,5 +1,5 @@
 // The pending-file table, then the file primitives it needs: one section for
-// Windows and one for POSIX, kept in this file beside the table they serve,
+// Windows and one for POSIX, living in this file beside the table they serve,
 // as the rest of the platform layer keeps its two sections in platform.cpp.
 //
 // Every change to the table is made with interrupts held off

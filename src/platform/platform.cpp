@@ -28,12 +28,6 @@
 #include <unistd.h>
 #endif
 
-/* === Keeping an error readable === */
-
-bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole) {
-  return attached == 1 && stdinisconsole && stderrisconsole;
-}
-
 #if defined(_WIN32)
 /* === Windows === */
 namespace {
@@ -115,11 +109,11 @@ long PlatformPathLength(const char* path) {
 }
 
 void PlatformHoldConsoleOnError() {
-  DWORD processes[2];  // two are enough to tell "only us" from "shared"
+  DWORD processes[2];
   DWORD mode = 0;
   const bool errconsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-  if (!PlatformConsoleHoldNeeded(GetConsoleProcessList(processes, 2), StdinIsConsole(), errconsole))
-    return;
+  // Two processes are enough to tell "only us" from "shared".
+  if (GetConsoleProcessList(processes, 2) != 1 || !StdinIsConsole() || !errconsole) return;
   std::fputs("Press any key to close\n", stdout);
   std::fflush(stdout);
   (void)_getch();

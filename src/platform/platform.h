@@ -46,14 +46,9 @@ constexpr int kPlatformPathCap = 4096;
 // its own. Returns -1 when the full path cannot be found.
 long PlatformPathLength(const char* path);
 
-// Whether an error should wait for a key before the program ends: only when
-// this process is the one process attached to its console (`attached`, from
-// the console's process list; 0: no console), which then is a window of its
-// own that closes with it, and both standard input and standard error are
-// that console, so the message shows and a key can be read.
-bool PlatformConsoleHoldNeeded(unsigned long attached, bool stdinisconsole, bool stderrisconsole);
-
-// Call after an error message: where PlatformConsoleHoldNeeded says so
-// (Windows, started from Explorer), prints "Press any key to close" and
-// waits for one key; elsewhere does nothing.
+// Call after an error message. On Windows, when this process is the one
+// process attached to its console (a window of its own that closes with it,
+// as when started from Explorer) and both standard input and standard error
+// are that console, prints "Press any key to close" and waits for one key, so
+// the message can be read; elsewhere does nothing.
 void PlatformHoldConsoleOnError();

@@ -11,7 +11,7 @@
 set -euo pipefail
 work=$1 native=$2 crossdir=$3 wineprefix=$4
 
-fail() {
+ph_fail() {
   echo "FAIL [wine64 replace]: $*" >&2
   exit 1
 }
@@ -26,16 +26,16 @@ ph_run "$work/native" "$native"
 ph_run "$work/cross" env "${ph_wine_env[@]}" WINEPREFIX="$wineprefix" /usr/lib/wine/wine64 \
   "$crossdir/parhistos50_quick.exe"
 
-[[ $(cat "$work/cross/status.txt") == 1 ]] || fail "exit status $(cat "$work/cross/status.txt"), expected 1"
+[[ $(cat "$work/cross/status.txt") == 1 ]] || ph_fail "exit status $(cat "$work/cross/status.txt"), expected 1"
 err=$(tr -d '\r' <"$work/cross/err.txt")
 pattern='^parhistos50: run/ParHistos\.d: cannot replace the plot file: (.+); result kept in (run/ParHistos\.d\.tmp-[0-9]+-1)$'
-[[ $err =~ $pattern ]] || fail "message: '$err'"
-[[ ${BASH_REMATCH[1]} != "Input/output error" ]] || fail "the system's reason is lost: '$err'"
+[[ $err =~ $pattern ]] || ph_fail "message: '$err'"
+[[ ${BASH_REMATCH[1]} != "Input/output error" ]] || ph_fail "the system's reason is lost: '$err'"
 kept=$work/cross/${BASH_REMATCH[2]}
-[[ -f $kept ]] || fail "the kept result $kept is missing"
+[[ -f $kept ]] || ph_fail "the kept result $kept is missing"
 ph_crlf_to_lf "the kept result" "$kept" "$work/kept.txt"
-cmp -s "$work/kept.txt" "$work/native/run/ParHistos.d" || fail "the kept result is not the complete plot file"
-[[ ! -e $work/cross/ReadyFileFlag.d ]] || fail "a ready flag after a failed run"
+cmp -s "$work/kept.txt" "$work/native/run/ParHistos.d" || ph_fail "the kept result is not the complete plot file"
+[[ ! -e $work/cross/ReadyFileFlag.d ]] || ph_fail "a ready flag after a failed run"
 leftovers=$(cd "$work/cross" && find . -name '*.tmp-*' ! -path "./${BASH_REMATCH[2]}")
-[[ -z $leftovers ]] || fail "left behind: $leftovers"
+[[ -z $leftovers ]] || ph_fail "left behind: $leftovers"
 echo "ok [wine64 replace]: '${BASH_REMATCH[1]}', result kept complete"
