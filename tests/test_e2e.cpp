@@ -186,8 +186,8 @@ TEST(Run, HelpAndVersionTouchNoFile) {
       {PH50_QUICK, {"--help"}, "usage: parhistos50 DATAFOLDER\n"},
       {PH50_QUICK, {"-h", "run1"}, "usage: parhistos50 DATAFOLDER\n"},
       {PH40_QUICK, {"--help"}, "usage: parhistos40 DATAFOLDER\n"},
-      {PH50_QUICK, {"--version"}, "parhistos50 1.0 (50 bins per histogram)\n"},
-      {PH40_QUICK, {"--version", "extra"}, "parhistos40 1.0 (40 bins per histogram)\n"},
+      {PH50_QUICK, {"--version"}, "parhistos50 " PARHISTOS_VERSION " (50 bins per histogram)\n"},
+      {PH40_QUICK, {"--version", "extra"}, "parhistos40 " PARHISTOS_VERSION " (40 bins per histogram)\n"},
   };
   TempDir dir;
   WriteRun(dir.path / "--help", 1, kFourSweeps);  // a folder named like the option

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/version.h"  // kVersion, shown by --version
+
 #if !defined(PARHISTOS_NUMINTVLS) || !defined(PARHISTOS_PAUSE_TICKS)
 #error "build with PARHISTOS_NUMINTVLS and PARHISTOS_PAUSE_TICKS defined"
 #endif
@@ -14,6 +16,3 @@ static_assert(numintvls >= 1 && numintvls <= 499);
 
 // Length of the final pause in clock ticks (milliseconds): 2000, two seconds.
 constexpr double kPauseTicks = PARHISTOS_PAUSE_TICKS;
-
-// Version of the deliverables, shown by --version.
-constexpr const char kVersion[] = "1.0";

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Windows deliverables as files: the 32-bit ones are PE32 console
 # programs for Intel 80386, and every program imports only DLLs that Windows
-# itself ships (the runtime is linked in statically), the 32-bit ones also
-# the x87 precision call of PlatformInit.
+# itself ships (the runtime is linked in statically); the 32-bit histogram
+# programs (parhistos50, parhistos40) also the x87 precision call of
+# PlatformInit.
 #
 # Usage: check-exe.sh win32|win64 DIR PROGRAM...   (DIR holds PROGRAM.exe for
 #        each PROGRAM, e.g. parhistos50 parhistos40)
@@ -32,7 +33,9 @@ for program in "$@"; do
     want_format='file format pei-x86-64'
   fi
   description=$(file -b "$exe")
-  [[ $description == "$want_file"* ]] || fail "$exe: '$description', expected '$want_file'"
+  # A stripped program (as packaged) is marked "(stripped to external PDB)".
+  kind_of=${description/ (stripped to external PDB)/}
+  [[ $kind_of == "$want_file"* ]] || fail "$exe: '$description', expected '$want_file'"
   $objdump -f "$exe" | grep -qF "$want_format" || fail "$exe: objdump does not report '$want_format'"
 
   imports=$($objdump -p "$exe" 2>&1) || { fail "$exe: objdump -p cannot read it"; continue; }
@@ -41,7 +44,7 @@ for program in "$@"; do
   while read -r dll; do
     [[ $dll =~ $system_dlls ]] || fail "$exe imports $dll, which Windows does not ship"
   done <<<"$dlls"
-  if [[ $kind == win32 ]]; then
+  if [[ $kind == win32 && $program =~ ^parhistos[0-9]+$ ]]; then
     grep -qE '\s_control87$' <<<"$imports" || fail "$exe does not set the x87 precision (_control87)"
   fi
   echo "$exe: $description; imports $(tr '\n' ' ' <<<"$dlls")"
