@@ -86,7 +86,7 @@ TEST(Report, CommandLine) {
     const char* name;
     std::vector<std::string> args;
     int status;
-    const char* out;  // a part of standard output
+    std::string out;  // a part of standard output
     const char* err;  // a part of standard error
   } cases[] = {
       {"no folder", {}, 2, "", "parhistos-report: no data folder given\nusage: parhistos-report DATAFOLDER\n"},
@@ -95,7 +95,7 @@ TEST(Report, CommandLine) {
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
       {"--help", {"--help"}, 0, "usage: parhistos-report DATAFOLDER\n", ""},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
-      {"--version", {"--version"}, 0, "parhistos-report 1.0\n", ""},
+      {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
