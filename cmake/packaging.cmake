@@ -36,9 +36,12 @@ if(WIN32)
     set(ph_report_readme [=[
 
 parhistos-report.exe
-  parhistos-report DATAFOLDER reads the plot file DATAFOLDER\ParHistos.d
-  written by one of the programs above and writes DATAFOLDER\ParHistos.html,
-  a self-contained page of the histograms to open in any web browser.
+  parhistos-report DATAFOLDER, or the data folder dropped onto
+  parhistos-report.exe, writes DATAFOLDER\ParHistos.html: one page with the
+  number of sweeps of each component count (from Init.d and 1.Par) and the
+  histograms of DATAFOLDER\ParHistos.d, written by one of the programs
+  above. Double-click ParHistos.html to open it in a web browser; it needs
+  no network and nothing else.
 ]=])
   endif()
   # Filled in first, then given CR LF line ends: configure_file converts the
