@@ -1,7 +1,8 @@
 // Plot file reader: one pass over the file through a 64 KiB buffer, one line
 // at a time, with a small state machine for what the next line must be.
-// Numbers are checked for the exact "%e" form first and then converted by
-// the token scanner's own real conversion (correctly rounded, finite).
+// A number is checked for the shape of "%e" first, converted by the token
+// scanner's own real conversion (correctly rounded, finite), and must then
+// be the very text the plot file's formatter writes for its value.
 #include "report/plotread.h"
 
 #include <cerrno>
