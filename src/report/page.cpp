@@ -178,7 +178,9 @@ const char kStyle[] =
     "footer{margin-top:40px;color:#6b7685;font-size:13px}\n"
     "@page{size:A4 landscape;margin:10mm}\n"
     "@media print{body{font-size:11pt}main{max-width:none;padding:0}"
-    "h2{break-before:page;border-top:0;margin-top:0}figure,.counts{break-inside:avoid}"
+    "h2{break-before:page;border-top:0;margin-top:0}#counts h2{break-before:auto;margin-top:24px}"
+    ".counts{flex-wrap:nowrap;gap:16px}.counts .chart{flex:0 1 640px;min-width:0}"
+    "figure,.counts{break-inside:avoid}"
     ".nav,.up{display:none}a{color:inherit;text-decoration:none}}\n";
 
 void WriteHead(const Page& page) {
