@@ -1,11 +1,13 @@
 // Fuzz target for the sample file reader: the input is written to a file and
-// read by SamplePass for the component counts 1, 2, 3 and 13 (above the
-// store's 12), and once more by one read for the counts 1..13 followed by
-// their selections in turn. Each pass, and each turn of the one read, must
-// agree with a reading of the same tokens by the reference rules for that
-// count alone: the failure and its line, the sweep count, every stored value
-// bit for bit, the weights, and a last record that ends early. The one read
-// fails at the first turn whose reference fails, and at no other.
+// read as runs of kmax 1, 2 and 3 reach the turn of their last count
+// (SamplePass), and once more by one read for the counts 1..13 (13 is above
+// the store's 12) followed by their selections in turn. Each of those turns
+// must agree with a reading of the same tokens by the reference rules for
+// that count alone: the failure and its line, the sweep count, every stored
+// value bit for bit, the weights, and a last record that ends early. The one
+// read fails at the first turn whose reference fails, and at no other. (A
+// run of kmax 13 is not compared with count 13 alone: a bad token after a
+// record of 13 components ends its read at turn 1, before turn 13 comes.)
 // Sometimes the file starts with nearly 1 MiB of blanks, so that records
 // straddle the scanner's buffer refill. The sweep-count lines go to /dev/null.
 #include <cstddef>
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && hash % 64 == 0) pad = kScannerBuffer - 1 - (hash >> 6) % size;
   const std::string& path = FuzzPath("1.Par");
   FuzzWrite(path, data, size, pad);
-  for (int32_t numcomps : {1, 2, 3, 13}) {
+  for (int32_t numcomps : {1, 2, 3}) {
     ShortRecord shortrecord;
     Failure failure;
     const bool ok = SamplePass(path.c_str(), numcomps, &shortrecord, &failure);
