@@ -17,11 +17,11 @@
 // interrupted run removes its own unfinished files and leaves every earlier
 // result as it was; an earlier result that the runner may not write stops
 // the run before the sample file is read.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "driver/runshared.h"
 #include "driver/parhistos.h"
 #include "histogram/histo.h"
 #include "histogram/plotfile.h"
@@ -72,22 +72,6 @@ void SayPath(const char* label, const char* path) {
   FlushConsole();
 }
 
-// For a run that ends with an error: where the program's console window
-// would close with the message, waits for a key so it can be read; then
-// returns `status`.
-int HoldConsoleAndReturn(int status) {
-  PlatformHoldConsoleOnError();
-  return status;
-}
-
-// Ends a failed run: reports, then removes what this run created but did not
-// finish, and nothing else. (The report may name a pending file.)
-int EndFailedRun(const Failure& f) {
-  FailurePrint(kProgram, f);
-  PendingDiscardAll();
-  return HoldConsoleAndReturn(f.status);
-}
-
 // Tells whether the first argument asks for the help or the version text.
 bool IsInfoOption(int argc, char** argv) {
   if (argc < 2) return false;
@@ -124,19 +108,7 @@ int PrintInfo(const char* option) {
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
 int BuildPaths(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "%s: no data folder given\nusage: %s DATAFOLDER\n", kProgram, kProgram);
-    return HoldConsoleAndReturn(2);
-  }
-  // The buffers take the name itself; the platform may bound its full path.
-  const long length = std::max(static_cast<long>(std::strlen(argv[1])), PlatformPathLength(argv[1]));
-  if (length > kMaxFolderName) {
-    std::fprintf(stderr,
-                 "%s: data folder name too long: its path has %ld characters; at most %d "
-                 "leave room for the file names within this system's limit of %d\n",
-                 kProgram, length, kMaxFolderName, kPlatformPathCap - 1);
-    return HoldConsoleAndReturn(2);
-  }
+  if (int status = CheckFolderArg(kProgram, argc, argv, kMaxFolderName)) return HoldConsoleAndReturn(status);
   std::strcpy(DataFileName, argv[1]);
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
   std::snprintf(DataFolder1Par, sizeof DataFolder1Par, "%s/1.Par", DataFileName);
@@ -236,14 +208,14 @@ int main(int argc, char** argv) {
 
   Failure failure;
   int32_t kmax = 0;
-  if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return EndFailedRun(failure);
-  if (!OutputsMayBeReplaced(kmax, &failure)) return EndFailedRun(failure);
-  if (!ProcessCounts(kmax, &failure)) return EndFailedRun(failure);
+  if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return EndFailedRun(kProgram, failure);
+  if (!OutputsMayBeReplaced(kmax, &failure)) return EndFailedRun(kProgram, failure);
+  if (!ProcessCounts(kmax, &failure)) return EndFailedRun(kProgram, failure);
 
   Say("\nOutput in file ParHistos.d\n");
   Say("Press key to finish\n");
   PlatformWaitKey();
-  if (!WriteReadyFlag(&failure)) return EndFailedRun(failure);
+  if (!WriteReadyFlag(&failure)) return EndFailedRun(kProgram, failure);
   Say("\n\n Please Wait\n");
   Pause();
   return 0;

@@ -16,13 +16,13 @@
 // temporary name of this run's own and moved into place by one rename once
 // complete; a failed or interrupted run removes it and leaves an earlier
 // page as it was.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "common/failure.h"
 #include "common/version.h"
+#include "driver/runshared.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
 #include "platform/pending.h"
@@ -49,21 +49,6 @@ static_assert(sizeof DataFolderPage - 1 <= kPendingTargetMax);  // - 1: the term
 
 PlotData plotdata;  // 3.7 MB, static: see report/plotread.h
 Page page;
-
-// Returns `status` for a run that ends with an error, after giving the user
-// time to read the message where the program's console window would close
-// with it.
-int ErrorExitStatus(int status) {
-  PlatformHoldConsoleOnError();
-  return status;
-}
-
-// Ends a failed run: reports, then removes the unfinished page, if any.
-int EndFailedRun(const Failure& f) {
-  FailurePrint(kProgram, f);
-  PendingDiscardAll();
-  return ErrorExitStatus(f.status);
-}
 
 bool IsInfoOption(const char* arg) {
   return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
@@ -96,22 +81,13 @@ int PrintInfo(const char* option) {
 
 int UsageError(const char* problem) {
   std::fprintf(stderr, "%s: %s\nusage: %s DATAFOLDER\n", kProgram, problem, kProgram);
-  return ErrorExitStatus(2);
+  return HoldConsoleAndReturn(2);
 }
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
 int BuildPaths(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '\0') return UsageError("no data folder given");
   if (argc > 2) return UsageError("one data folder at a time");
-  // The buffers take the name itself; the platform may bound its full path.
-  const long length = std::max(static_cast<long>(std::strlen(argv[1])), PlatformPathLength(argv[1]));
-  if (length > kMaxFolderName) {
-    std::fprintf(stderr,
-                 "%s: data folder name too long: its path has %ld characters; at most %d "
-                 "leave room for the file names within this system's limit of %d\n",
-                 kProgram, length, kMaxFolderName, kPlatformPathCap - 1);
-    return ErrorExitStatus(2);
-  }
+  if (int status = CheckFolderArg(kProgram, argc, argv, kMaxFolderName)) return HoldConsoleAndReturn(status);
   std::strcpy(DataFileName, argv[1]);
   std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
   std::snprintf(DataFolder1Par, sizeof DataFolder1Par, "%s/1.Par", DataFileName);
@@ -247,7 +223,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && IsInfoOption(argv[1])) return PrintInfo(argv[1]);
   if (int status = BuildPaths(argc, argv)) return status;
   Failure failure;
-  if (!Report(&failure)) return EndFailedRun(failure);
+  if (!Report(&failure)) return EndFailedRun(kProgram, failure);
   std::printf("Report in file %s\n", DataFolderPage);
   if (std::fflush(stdout) != 0)  // the page is written; the console text is not the product
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(errno));
