@@ -4,7 +4,7 @@
 #   build    cmake, a C++ compiler and make: enough to build the programs
 #            (scripts/run.sh calls it, only when one of them is missing)
 #   test     the test suite: GoogleTest, tmux (the key-wait test), headless
-#            Chromium and xmllint (the HTML report's tests), file and
+#            Chromium, xmllint and python3 (the HTML report's tests), file and
 #            dpkg-dev (the install and package checks) (scripts/test.sh,
 #            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
 #   cross    the Windows and 32-bit Linux cross builds and their checks:
@@ -27,7 +27,7 @@ fail() {
 packages_of() {  # packages_of PURPOSE: prints its packages, one a line
   case $1 in
     build) printf '%s\n' cmake g++ make ;;
-    test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils \
+    test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils python3 \
       file dpkg-dev ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib file unzip ;;
