@@ -163,11 +163,7 @@ bool WriteReadyFlag(Failure* failure) {
   FILE* fpready = nullptr;
   const int entry = PendingCreate(kReadyFlag, &fpready, &err);
   if (entry < 0) {
-    *failure = FileFailure(kReadyFlag, "cannot create the ready flag file", err);
-    if (err == EEXIST) {  // only our own names are tried: say so
-      failure->syserr = 0;
-      failure->systext = PendingTakenText(kReadyFlag);
-    }
+    *failure = PendingCreateFailure(kReadyFlag, "cannot create the ready flag file", err);
     return false;
   }
   err = std::fprintf(fpready, "%lf", ff) < 0 ? errno : 0;

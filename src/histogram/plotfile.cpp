@@ -111,11 +111,7 @@ bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {
   plot.path = path;
   plot.entry = PendingCreate(path, &plot.stream, &err);
   if (plot.entry < 0) {
-    *failure = FileFailure(path, "cannot create the plot file", err);
-    if (err == EEXIST) {  // only our own names are tried: say so
-      failure->syserr = 0;
-      failure->systext = PendingTakenText(path);
-    }
+    *failure = PendingCreateFailure(path, "cannot create the plot file", err);
     return false;
   }
   char header[16];

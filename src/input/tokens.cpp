@@ -262,10 +262,7 @@ bool TokOpen(const char* path, Failure* failure) {
   errno = 0;
   sc.fp1 = std::fopen(path, "rb");
   if (sc.fp1 != nullptr) return true;
-  *failure = Failure{};
-  failure->path = path;
-  failure->syserr = errno;
-  failure->message = "cannot open";
+  *failure = FileFailure(path, "cannot open", errno);
   return false;
 }
 

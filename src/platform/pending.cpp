@@ -80,13 +80,17 @@ int PendingCreate(const char* target, FILE** stream, int* err) {
   return entry;
 }
 
-const char* PendingTakenText(const char* target) {
+Failure PendingCreateFailure(const char* target, const char* message, int err) {
+  Failure f = FileFailure(target, message, err);
+  if (err != EEXIST) return f;  // only our own names are tried
   static char text[kPlatformPathCap + 64];
   char first[kPlatformPathCap];
   TempName(first, target, 1);
   std::snprintf(text, sizeof text, "its temporary names %s to -%d are all taken", first,
                 kPendingTries);
-  return text;
+  f.syserr = 0;
+  f.systext = text;
+  return f;
 }
 
 const char* PendingName(int entry) { return table[entry].name; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/failure.h"
 #include "platform/platform.h"
 
 // At most this many pending files at once: the plot file and the ready flag.
@@ -40,12 +41,14 @@ int PendingTargetWritable(const char* target);
 // next number where a name is taken. It gets the permission bits of an
 // existing target. Opens it as a text stream for writing and records it as
 // pending. Returns its entry and sets *stream, or returns -1 and sets *err:
-// the errno of the failure, or EEXIST when every name tried was taken
-// (PendingTakenText then words it).
+// the errno of the failure, or EEXIST when every name tried was taken.
 int PendingCreate(const char* target, FILE** stream, int* err);
 
-// "its temporary names <target>.tmp-<pid>-1 to -16 are all taken".
-const char* PendingTakenText(const char* target);
+// The failure of PendingCreate for `target` with the errno `err`, worded
+// with `message` ("cannot create the plot file"). Names that were all taken
+// are said to be: "its temporary names <target>.tmp-<pid>-1 to -16 are all
+// taken", not the system's "File exists", which would blame `target`.
+Failure PendingCreateFailure(const char* target, const char* message, int err);
 
 // The temporary name of the pending file `entry`.
 const char* PendingName(int entry);

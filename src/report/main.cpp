@@ -173,13 +173,13 @@ bool WritePage(Failure* failure) {
   int err = 0;
   const int entry = PendingCreate(DataFolderPage, &stream, &err);
   if (entry < 0) {
-    *failure = FileFailure(DataFolderPage, "cannot create the report", err);
-    if (err == EEXIST) failure->note = PendingTakenText(DataFolderPage);
+    *failure = PendingCreateFailure(DataFolderPage, "cannot create the report", err);
     return false;
   }
   PageWrite(stream, page);
   if ((err = PendingClose(entry)) != 0) {
-    *failure = FileFailure(PendingName(entry), "cannot write the report", err);
+    *failure = FileFailure(DataFolderPage, "cannot write the report", err);
+    failure->note = "nothing was changed";
     return false;
   }
   if (const char* why = PendingCommit(entry, DataFolderPage)) {

@@ -277,4 +277,17 @@ TEST(Report, APageThatCannotReplaceTheOldOneIsKeptAndNamed) {
   EXPECT_TRUE(fs::exists(dir.path / "d" / "ParHistos.html" / "inside"));
 }
 
+// A page cut short by a full disk (here a file size limit) names the page the
+// user knows, not the temporary file that the run removes, and changes nothing.
+TEST(Report, APageThatCannotBeWrittenChangesNothing) {
+  TempDir dir;
+  MakeRun(dir.path);
+  const auto before = Take(dir.path);
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path, "", {}, 4096);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "parhistos-report: d/ParHistos.html: cannot write the report: File too large; "
+                   "nothing was changed\n");
+  EXPECT_EQ(Take(dir.path), before);
+}
+
 }  // namespace
