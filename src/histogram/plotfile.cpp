@@ -128,10 +128,21 @@ void PlotFileAppendRecords(const Histograms& h) {
   for (int32_t j = 1; j <= h.numpars; ++j) WriteRecord(h, j, panelheight);
 }
 
+namespace {
+
+// A write or the close that failed with `err`: the run will remove the
+// temporary file, so the message names the plot file the user knows.
+Failure WriteFailure(int err) {
+  Failure f = FileFailure(plot.path, "cannot write the plot file", err);
+  f.note = "nothing was changed";
+  return f;
+}
+
+}  // namespace
+
 bool PlotFileWriteFailed(Failure* failure) {
   if (plot.writeerr == 0) return false;
-  *failure = FileFailure(plot.path, "cannot write the plot file", plot.writeerr);
-  failure->note = "nothing was changed";
+  *failure = WriteFailure(plot.writeerr);
   return true;
 }
 
@@ -139,8 +150,7 @@ bool PlotFileCommit(Failure* failure) {
   const int err = PendingClose(plot.entry);
   plot.stream = nullptr;
   if (err != 0) {
-    *failure = FileFailure(plot.path, "cannot write the plot file", err);
-    failure->note = "nothing was changed";
+    *failure = WriteFailure(err);
     return false;
   }
   if (const char* why = PendingCommit(plot.entry, plot.path)) {
