@@ -147,11 +147,7 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
 // keep it). Only a run with component counts writes a plot file.
 bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
   if (kmax >= 1 && !PlotFileMayReplace(DataFolderOut6, failure)) return false;
-  if (const int err = PendingTargetWritable(kReadyFlag)) {
-    *failure = FileFailure(kReadyFlag, "cannot write the ready flag file", err);
-    return false;
-  }
-  return true;
+  return PendingMayReplace(kReadyFlag, "cannot write the ready flag file", failure);
 }
 
 // Writes ReadyFileFlag.d in the working directory: its ten characters

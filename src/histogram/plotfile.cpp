@@ -99,10 +99,7 @@ void WriteRecord(const Histograms& h, int32_t j, double panelheight) {
 }  // namespace
 
 bool PlotFileMayReplace(const char* path, Failure* failure) {
-  const int err = PendingTargetWritable(path);
-  if (err == 0) return true;
-  *failure = FileFailure(path, "cannot write the plot file", err);
-  return false;
+  return PendingMayReplace(path, "cannot write the plot file", failure);
 }
 
 bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {

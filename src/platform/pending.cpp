@@ -38,6 +38,7 @@ Entry table[kPendingFiles];
 // Defined in the platform sections below.
 uint32_t ProcessId();
 FILE* OpenExclusive(const char* name, const char* target, Entry* entry, int* err);
+int TargetWritable(const char* target);  // 0, or the errno of opening it for writing
 const char* MoveOver(const char* from, const char* to);
 void RemoveFile(const char* name);
 
@@ -50,6 +51,13 @@ void TempName(char* name, const char* target, int n) {
 }
 
 }  // namespace
+
+bool PendingMayReplace(const char* target, const char* message, Failure* failure) {
+  const int err = TargetWritable(target);
+  if (err == 0) return true;
+  *failure = FileFailure(target, message, err);
+  return false;
+}
 
 int PendingCreate(const char* target, FILE** stream, int* err) {
   int entry = 0;
@@ -199,13 +207,13 @@ const char* MoveOver(const char* from, const char* to) {
 
 void RemoveFile(const char* name) { DeleteFileA(name); }
 
-}  // namespace
-
-int PendingTargetWritable(const char* target) {
+int TargetWritable(const char* target) {
   const DWORD attributes = GetFileAttributesA(target);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }
+
+}  // namespace
 
 // Runs on the console handler's thread, which holds the table's lock: Windows
 // deletes no file that is still open, so each handle is closed first.
@@ -249,12 +257,12 @@ const char* MoveOver(const char* from, const char* to) {
 
 void RemoveFile(const char* name) { unlink(name); }
 
-}  // namespace
-
-int PendingTargetWritable(const char* target) {
+int TargetWritable(const char* target) {
   if (access(target, W_OK) == 0) return 0;
   return errno == EACCES || errno == EROFS ? errno : 0;  // ENOENT: none yet
 }
+
+}  // namespace
 
 // Runs in a signal handler, with the other interrupts held off.
 void PendingRemoveOnInterrupt() {

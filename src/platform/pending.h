@@ -31,10 +31,11 @@ static_assert(kPendingTries <= 99, "the try number has two digits in kPendingNam
 // Longest target whose temporary names fit the platform's path limit.
 constexpr int kPendingTargetMax = kPlatformPathCap - 1 - kPendingNameRoom;  // - 1: the terminator
 
-// Whether the run may replace an existing `target`: 0 when it may (or there
-// is none), else the errno that opening it for writing would give
-// (EACCES for a read-only file). As root every file is writable.
-int PendingTargetWritable(const char* target);
+// Whether the run may replace an existing `target`: true when it may (or
+// there is none); else false, and `failure` names `target` with `message`
+// and the errno that opening it for writing would give (EACCES for a
+// read-only file). As root every file is writable.
+bool PendingMayReplace(const char* target, const char* message, Failure* failure);
 
 // Creates a new, empty file beside `target` under a temporary name of this
 // run's own: exclusively, never through an existing name or link, trying the

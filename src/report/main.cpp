@@ -165,10 +165,7 @@ void CheckMatch() {
 
 // Writes the page under its temporary name and moves it into place.
 bool WritePage(Failure* failure) {
-  if (const int err = PendingTargetWritable(DataFolderPage)) {
-    *failure = FileFailure(DataFolderPage, "cannot write the report", err);
-    return false;
-  }
+  if (!PendingMayReplace(DataFolderPage, "cannot write the report", failure)) return false;
   FILE* stream = nullptr;
   int err = 0;
   const int entry = PendingCreate(DataFolderPage, &stream, &err);
