@@ -30,10 +30,7 @@ mkdir -p "$root/docs"
 cp run1/ParHistos.html "$root/docs/example-report.html"
 
 # The whole page down to the section of k = 5, without scroll bars.
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
-  --user-data-dir="$tmp/profile" --window-size=1280,3400 --screenshot="$tmp/page.png" \
-  "file://$tmp/run1/ParHistos.html" >chromium.log 2>&1 || { tail -5 chromium.log >&2; exit 1; }
+bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,3400
 
 # The page's section borders (h2, #d5dbe3): above the counts, then above
 # each k = 1, 2, ... Each picture ends 12 pixels above the next border; the

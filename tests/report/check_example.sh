@@ -4,15 +4,8 @@
 # checks the page with xmllint and check_page.py against the plot file and
 # the program's sweep-count lines. A few broken pages must fail the check.
 # Usage: check_example.sh REPORT PARHISTOS50 SOURCE_DIR
-set -euo pipefail
-report=$1 ph50=$2 root=$3
-here=$root/tests/report
+source "$(dirname "$0")/example.sh" "$@"
 command -v xmllint >/dev/null || { echo "FAIL: xmllint missing: run scripts/install-deps.sh test"; exit 1; }
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/report-example.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-cp -r "$root/examples/run1" "$tmp/"
-cd "$tmp"
 "$ph50" run1 </dev/null >program.out
 "$report" run1 </dev/null >report.out 2>report.err
 [[ ! -s report.err ]] || { echo "FAIL: the report wrote to standard error:"; cat report.err; exit 1; }
