@@ -248,6 +248,18 @@ TEST(Scale, NumberTexts) {
   EXPECT_STREQ(text, "0.1");
 }
 
+
+// The page that PageWrite makes of `page`, through a file in `dir`.
+std::string PageText(const TempDir& dir, const Page& page) {
+  const std::string path = (dir.path / "page.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(out, nullptr);
+  if (out == nullptr) return "";
+  PageWrite(out, page);
+  EXPECT_EQ(std::fclose(out), 0);
+  return ReadFile(path);
+}
+
 TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   TempDir dir;
   static Page page;
@@ -261,12 +273,7 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   page.numsweeps[1] = 3;
   page.numsweeps[2] = 1;
   PageNote(&page, "a note <b>");
-  const std::string path = (dir.path / "page.html").string();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  PageWrite(out, page);
-  ASSERT_EQ(std::fclose(out), 0);
-  const std::string html = ReadFile(path);
+  const std::string html = PageText(dir, page);
   EXPECT_NE(html.find("<h1>ParHistos report: a&amp;b&lt;c&gt;&quot;d&quot; \\x01\\xff \xc3\xa9 "
                       "\\xed\\xa0\\x80</h1>"),
             std::string::npos);
@@ -300,12 +307,7 @@ TEST(Page, ExtremeRecordsGiveFiniteNumbersOnly) {
   page.folder = page.version = "x";
   page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
   page.plot = &plot;
-  const std::string path = (dir.path / "page.html").string();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  PageWrite(out, page);
-  ASSERT_EQ(std::fclose(out), 0);
-  const std::string html = ReadFile(path);
+  const std::string html = PageText(dir, page);
   EXPECT_EQ(html.find("nan"), std::string::npos);
   EXPECT_EQ(html.find("inf"), std::string::npos);
   EXPECT_NE(html.find("<polyline"), std::string::npos);
