@@ -47,6 +47,18 @@ void WriteRun(const fs::path& folder, int kmax, const std::string& samples) {
   WriteFile(folder / "1.Par", samples);
 }
 
+Snapshot Take(const fs::path& dir) {
+  Snapshot s;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();  // links not followed
+    if (e.is_symlink()) s[name] = "link to " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory()) s[name] = "folder";
+    else if (e.is_fifo()) s[name] = "fifo";
+    else s[name] = "file: " + ReadFile(e.path());
+  }
+  return s;
+}
+
 std::vector<std::string> TempFilesLeft(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& text);
 // Writes a data folder: Init.d holding kmax (with n = 0 and the thirteen
 // fixed fields) and 1.Par holding `samples`.
 void WriteRun(const std::filesystem::path& folder, int kmax, const std::string& samples);
+
+// Every entry under `dir` (any depth, relative to it) with its kind and, for
+// a file, its bytes: what a failed run must leave as it found it. Symbolic
+// links and FIFOs are recorded, never followed or read.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot Take(const std::filesystem::path& dir);
 
 // The entries under `dir` (any depth, relative to it, sorted) whose names
 // hold ".tmp-": the temporary files a run makes beside ParHistos.d and

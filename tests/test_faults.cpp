@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,22 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Snapshot = std::map<std::string, std::string>;
-
-// Every entry under `dir` with its kind and, for a file, its bytes.
-// Symbolic links and FIFOs are recorded, never followed or read.
-Snapshot Take(const fs::path& dir) {
-  Snapshot s;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = e.path().lexically_relative(dir).string();  // links not followed
-    if (e.is_symlink()) s[name] = "link to " + fs::read_symlink(e.path()).string();
-    else if (e.is_directory()) s[name] = "folder";
-    else if (e.is_fifo()) s[name] = "fifo";
-    else s[name] = "file: " + ReadFile(e.path());
-  }
-  return s;
-}
 
 // A good run in the data folder "d" (kmax 2) beside the plot file of an
 // earlier run.

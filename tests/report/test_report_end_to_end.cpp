@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,6 @@ std::string Repeat(const std::string& text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
   return out;
-}
-
-// Every entry under `dir` with its kind and, for a file, its bytes.
-std::map<std::string, std::string> Take(const fs::path& dir) {
-  std::map<std::string, std::string> s;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
-    s[name] = e.is_directory() ? "folder" : "file: " + ReadFile(e.path());
-  }
-  return s;
 }
 
 // A data folder "d" in `dir` with the five-record run (kmax 2), its plot
@@ -267,13 +256,10 @@ TEST(Report, APageThatCannotReplaceTheOldOneIsKeptAndNamed) {
   EXPECT_EQ(r.status, 1);
   ExpectOneErrorLine(r, {"parhistos-report: d/ParHistos.html: cannot replace the report: Is a directory; "
                          "result kept in d/ParHistos.html.tmp-"});
-  int kept = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir.path / "d"))
-    if (e.path().filename().string().starts_with("ParHistos.html.tmp-")) {
-      ++kept;
-      EXPECT_TRUE(ReadFile(e.path()).ends_with("</html>\n"));
-    }
-  EXPECT_EQ(kept, 1);
+  const std::vector<std::string> kept = TempFilesLeft(dir.path / "d");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].starts_with("ParHistos.html.tmp-")) << kept[0];
+  EXPECT_TRUE(ReadFile(dir.path / "d" / kept[0]).ends_with("</html>\n"));
   EXPECT_TRUE(fs::exists(dir.path / "d" / "ParHistos.html" / "inside"));
 }
 
