@@ -1,6 +1,6 @@
 # What a user gets: the install rules and the packages, over one list of the
 # programs (ph_programs). Included at the end of CMakeLists.txt, after every
-# program target is defined, so that the list finds each one that exists.
+# program target is defined.
 #
 #   cmake --install BUILD --prefix DIR   DIR/bin: the programs;
 #                                        DIR/share/doc/parhistos: README.md
@@ -12,10 +12,7 @@
 # scripts/package.sh builds both; tests/package checks what they hold.
 include(GNUInstallDirs)
 
-set(ph_programs parhistos50 parhistos40)
-if(TARGET parhistos-report)
-  list(APPEND ph_programs parhistos-report)
-endif()
+set(ph_programs parhistos50 parhistos40 parhistos-report)
 
 # Builds every program and nothing else: the cross builds of the tests and
 # scripts/package.sh build this target.
@@ -30,25 +27,7 @@ if(WIN32)
   # A Windows user unpacks one folder: the programs and README.txt side by
   # side, so that a data folder can be dropped onto a program.
   set(ph_bindir .)
-  set(ph_report_readme "")
-  if(TARGET parhistos-report)
-    # A paragraph of its own, set off by a blank line before and after.
-    set(ph_report_readme [=[
-
-parhistos-report.exe
-  parhistos-report DATAFOLDER, or the data folder dropped onto
-  parhistos-report.exe, writes DATAFOLDER\ParHistos.html: one page with the
-  number of sweeps of each component count (from Init.d and 1.Par) and the
-  histograms of DATAFOLDER\ParHistos.d, written by one of the programs
-  above. Double-click ParHistos.html to open it in a web browser; it needs
-  no network and nothing else.
-]=])
-  endif()
-  # Filled in first, then given CR LF line ends: configure_file converts the
-  # lines it reads, not those of the text it puts in.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/README-win32.txt.in
-    ${PROJECT_BINARY_DIR}/README-lf.txt @ONLY)
-  configure_file(${PROJECT_BINARY_DIR}/README-lf.txt
     ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
@@ -81,15 +60,10 @@ else()
 1.Par: sweeps of k components, three real parameters each) and, for every
 component count k, write the histograms of the 3k parameters of the sweeps
 with k components, as step polylines, to ParHistos.d (50 or 40 bins per
-histogram).]=])
-  if(TARGET parhistos-report)
-    # "." stands for a blank line in a Debian description.
-    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
-
+histogram).
 .
 parhistos-report turns ParHistos.d into ParHistos.html, a self-contained
-page of the histograms for any web browser.]=])
-  endif()
+page of the histograms for any web browser.]=])  # ".": a blank line
 endif()
 include(CPack)
 
