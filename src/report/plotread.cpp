@@ -67,22 +67,18 @@ bool NextLine() {
 }
 
 // Fills `failure` for the line in hand, with the line as its token.
-bool Fail(const char* path, const char* message, Failure* failure) {
-  *failure = Failure{};
-  failure->path = path;
+bool LineFailed(const char* path, const char* message, Failure* failure) {
+  *failure = FileFailure(path, message, 0);
   failure->line = reader.number;
-  failure->message = message;
   FailureSetToken(failure, reader.text, reader.len, reader.overlong);
   return false;
 }
 
 // Fills `failure` for the end of the file, which lies on the line after the
 // last line end.
-bool FailAtEnd(const char* path, const char* message, Failure* failure) {
-  *failure = Failure{};
-  failure->path = path;
+bool EndFailed(const char* path, const char* message, Failure* failure) {
+  *failure = FileFailure(path, message, 0);
   failure->line = reader.number + 1;
-  failure->message = message;
   return false;
 }
 
@@ -167,21 +163,21 @@ const char* Say(const char* format, long a, long b = 0, long c = 0) {
 bool StartRecord(const char* path, PlotData* plot, int32_t* k, int32_t* j, Failure* failure) {
   int32_t newk = 0, newj = 0;
   if (!RecordHeaderText(reader.text, reader.len, &newk, &newj))
-    return Fail(path, "expected a record header \"k j\" as \"%2ld %2ld\"", failure);
+    return LineFailed(path, "expected a record header \"k j\" as \"%2ld %2ld\"", failure);
   if (*j < 3 * *k) {  // inside a count: the next parameter of the same count
     if (newk != *k || newj != *j + 1)
-      return Fail(path, Say("expected the record k = %ld, j = %ld", *k, *j + 1), failure);
+      return LineFailed(path, Say("expected the record k = %ld, j = %ld", *k, *j + 1), failure);
   } else {  // a new count begins
     if (newk <= *k)
-      return Fail(path, Say("component count %ld after %ld: the counts must increase", newk, *k),
+      return LineFailed(path, Say("component count %ld after %ld: the counts must increase", newk, *k),
                   failure);
     if (newk > plot->kmax)
-      return Fail(path, Say("component count %ld above kmax (%ld on line 1)", newk, plot->kmax),
+      return LineFailed(path, Say("component count %ld above kmax (%ld on line 1)", newk, plot->kmax),
                   failure);
     if (newk > kMaxComps)
-      return Fail(path, Say("component count %ld above %ld: no run keeps sweeps of more", newk, kMaxComps),
+      return LineFailed(path, Say("component count %ld above %ld: no run keeps sweeps of more", newk, kMaxComps),
                   failure);
-    if (newj != 1) return Fail(path, Say("expected the record k = %ld, j = 1", newk), failure);
+    if (newj != 1) return LineFailed(path, Say("expected the record k = %ld, j = 1", newk), failure);
     plot->firstrecord[newk] = plot->numrecords;
   }
   *k = newk;
@@ -194,11 +190,11 @@ bool StartRecord(const char* path, PlotData* plot, int32_t* k, int32_t* j, Failu
 bool CountLine(const char* path, PlotData* plot, Failure* failure) {
   int32_t n = 0;
   if (!IsLongText(reader.text, reader.len, &n) || n < 4 || n > kPlotMaxPoints || n % 2 != 0)
-    return Fail(path, Say("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
+    return LineFailed(path, Say("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
                           kPlotMaxPoints),
                 failure);
   if (plot->numpoints != 0 && n != plot->numpoints)
-    return Fail(path, Say("point count %ld differs from the first record's %ld", n, plot->numpoints),
+    return LineFailed(path, Say("point count %ld differs from the first record's %ld", n, plot->numpoints),
                 failure);
   plot->numpoints = n;
   return true;
@@ -207,8 +203,8 @@ bool CountLine(const char* path, PlotData* plot, Failure* failure) {
 bool PointLine(const char* path, PlotPoint* point, Failure* failure) {
   const EField field = PointText(reader.text, reader.len, point);
   if (field == EField::Ok) return true;
-  if (field == EField::BeyondRange) return Fail(path, "number beyond the range of a double", failure);
-  return Fail(path, "expected a point \"x<TAB> y\" of two \"%e\" numbers with three exponent digits",
+  if (field == EField::BeyondRange) return LineFailed(path, "number beyond the range of a double", failure);
+  return LineFailed(path, "expected a point \"x<TAB> y\" of two \"%e\" numbers with three exponent digits",
               failure);
 }
 
@@ -217,8 +213,8 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   enum class Next { Header, Count, Point } next = Next::Header;
   int32_t k = 0, j = 0, point = 0;
   while (NextLine()) {
-    if (!reader.ended) return Fail(path, "the last line has no line end: the file is cut off", failure);
-    if (reader.overlong) return Fail(path, "line too long for a plot file", failure);
+    if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
+    if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
     switch (next) {
       case Next::Header:
         if (!StartRecord(path, plot, &k, &j, failure)) return false;
@@ -240,13 +236,13 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   }
   if (reader.readerr != 0) return false;
   if (next == Next::Count)
-    return FailAtEnd(path, Say("the file ends before the point count of the record k = %ld, j = %ld", k, j),
+    return EndFailed(path, Say("the file ends before the point count of the record k = %ld, j = %ld", k, j),
                      failure);
   if (next == Next::Point)
-    return FailAtEnd(path, Say("the file ends inside the record k = %ld, j = %ld, after %ld points", k, j, point),
+    return EndFailed(path, Say("the file ends inside the record k = %ld, j = %ld, after %ld points", k, j, point),
                      failure);
   if (j < 3 * k)
-    return FailAtEnd(path, Say("the file ends after the record k = %ld, j = %ld; it lacks j = %ld", k, j, j + 1),
+    return EndFailed(path, Say("the file ends after the record k = %ld, j = %ld; it lacks j = %ld", k, j, j + 1),
                      failure);
   return true;
 }
@@ -254,11 +250,11 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
 bool ReadFile(const char* path, PlotData* plot, Failure* failure) {
   if (!NextLine()) {
     if (reader.readerr != 0) return false;
-    return FailAtEnd(path, "the file is empty; expected kmax on line 1", failure);
+    return EndFailed(path, "the file is empty; expected kmax on line 1", failure);
   }
-  if (!reader.ended) return Fail(path, "the last line has no line end: the file is cut off", failure);
+  if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
   if (reader.overlong || !IsLongText(reader.text, reader.len, &plot->kmax) || plot->kmax < 1)
-    return Fail(path, "expected kmax, an integer of 1 or more, as \"%ld\"", failure);
+    return LineFailed(path, "expected kmax, an integer of 1 or more, as \"%ld\"", failure);
   return ReadRecords(path, plot, failure);
 }
 
