@@ -40,7 +40,7 @@ constexpr const char* kProgram = PARHISTOS_NUMINTVLS == 50 ? "parhistos50"
 constexpr int kMaxFolderName = kPendingTargetMax - static_cast<int>(sizeof "/ParHistos.d" - 1);
 
 // Static buffers that hold the longest folder name with its suffixes (about
-// 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
+// 4 KiB each on Linux, 32 KiB on Windows); sizeof counts each terminator.
 char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
 char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
 char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
@@ -189,6 +189,7 @@ void Pause() {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   Say(" Graphics suppressed.\n");
   if (int status = BuildPaths(argc, argv)) return status;

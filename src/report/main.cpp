@@ -39,7 +39,7 @@ constexpr const char kProgram[] = "parhistos-report";
 constexpr int kMaxFolderName = kPendingTargetMax - static_cast<int>(sizeof "/ParHistos.html" - 1);
 
 // Static buffers that hold the longest folder name with its suffixes (about
-// 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
+// 4 KiB each on Linux, 32 KiB on Windows); sizeof counts each terminator.
 char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
 char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
 char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
@@ -217,6 +217,7 @@ bool Report(Failure* failure) {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  PlatformArguments(&argc, &argv);
   if (argc >= 2 && IsInfoOption(argv[1])) return PrintInfo(argv[1]);
   if (int status = BuildPaths(argc, argv)) return status;
   Failure failure;
