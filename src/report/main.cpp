@@ -173,8 +173,8 @@ bool WritePage(Failure* failure) {
     *failure = PendingCreateFailure(DataFolderPage, "cannot create the report", err);
     return false;
   }
-  PageWrite(stream, page);
-  if ((err = PendingClose(entry)) != 0) {
+  const int writeerr = PageWrite(stream, page);
+  if ((err = PendingClose(entry)) != 0 || (err = writeerr) != 0) {
     *failure = FileFailure(DataFolderPage, "cannot write the report", err);
     failure->note = "nothing was changed";
     return false;
