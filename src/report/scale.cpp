@@ -1,5 +1,5 @@
-// Tick choice and tick labels. Powers of ten come from the token scanner's
-// correctly rounded conversion, tick values from one multiplication or
+// Tick choice and tick labels. Powers of ten come from the common
+// correctly rounded NearestPow10, tick values from one multiplication or
 // division of exact integers by them: the same doubles on every platform.
 #include "report/scale.h"
 
@@ -7,19 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "input/tokens.h"
+#include "common/pow10.h"
 
 namespace {
-
-// 10^e as the nearest double (0 below the smallest, never infinite: e is
-// at most 308 here).
-double Pow10(int e) {
-  char text[16] = "1e";
-  auto [end, ec] = std::to_chars(text + 2, text + sizeof text, e);
-  (void)ec;  // 14 bytes hold every int
-  double v = 0.0;
-  return TokIsReal(text, static_cast<size_t>(end - text), &v) ? v : 0.0;
-}
 
 // The decimal exponent of `value` > 0: floor(log10(value)) for all but the
 // values within a rounding step below a power of ten.
@@ -38,7 +28,7 @@ int DecimalExponent(double value) {
 // everywhere: one exact integer times or over one power of ten.
 double Scaled(int64_t mantissa, int exponent) {
   const double m = static_cast<double>(mantissa);
-  return exponent >= 0 ? m * Pow10(exponent) : m / Pow10(-exponent);
+  return exponent >= 0 ? m * NearestPow10(exponent) : m / NearestPow10(-exponent);
 }
 
 // The label of mantissa x 10^exponent, exact: "0.25", "1500", "2e-07",
