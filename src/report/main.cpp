@@ -151,8 +151,8 @@ void CheckMatch() {
 bool WritePage(Failure* failure) {
   PendingFile pagefile{DataFolderPage, "the report"};
   if (!PendingMayReplace(pagefile, failure) || !PendingCreate(&pagefile, failure)) return false;
-  PageWrite(pagefile.stream, page);
-  return PendingFinish(&pagefile, 0, failure);
+  const int writeerr = PageWrite(pagefile.stream, page);
+  return PendingFinish(&pagefile, writeerr, failure);
 }
 
 // Reads what is there, notes what is not, and writes the page.
