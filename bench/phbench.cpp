@@ -1,10 +1,14 @@
 // phbench: how long a run of parhistos50 takes against two floors of
 // reading its sample file, on one synthetic run made by genrun.
 //
-// Usage: phbench PARHISTOS50 GENRUN WORKDIR [REPS]
+// Usage: phbench PARHISTOS50 GENRUN WORKDIR [REPS [PARHISTOS50_32]]
 // Makes WORKDIR/run (400,000 sweeps, kmax 12, seed 5) unless it is there,
 // then, REPS times (default 5), one after the other:
 //   run:      parhistos50 from its start to the line "Press key to finish";
+//   run 32:   the same for PARHISTOS50_32, the 32-bit x86 build, when given
+//             and run natively: the kernel runs it itself, not through an
+//             interpreter such as qemu (its /proc/PID/exe is the program);
+//             an emulated or unrunnable 32-bit build is named and not timed;
 //   floor 12: twelve passes over 1.Par that only split it into tokens, plus
 //             one pass that converts every token to a double (from_chars):
 //             the floor of a design that scans the file once per count;
@@ -12,13 +16,15 @@
 //             reading the file once;
 // each pass reading through one static 1 MiB buffer like the scanner.
 // Prints the processor, the medians, the run's ratio to each floor and its
-// peak memory (max RSS). The ratios of the fastest times are printed too: on
+// peak memory (max RSS), and the 32-bit run's ratio to the run. The ratios of the fastest times are printed too: on
 // a busy machine they are the steadier figures.
 // Linux only (fork, pipes, wait4, /proc/cpuinfo); a measuring tool, not a test.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <limits.h>
 
 #include <algorithm>
 #include <charconv>
@@ -108,13 +114,28 @@ double Floor(const char* path, int scans, long* checksum) {
 }
 
 struct RunResult {
+  bool ok;           // ran and reached the line; else `seen` says what it wrote
   double seconds;
   long maxrsskib;
+  std::string exe;   // what the kernel ran: the program, or its interpreter
+  std::string seen;  // the program's output
+  int status;
 };
 
+// The file that process `pid` runs, as the kernel sees it: under an
+// interpreter registered with binfmt_misc (qemu-user), the interpreter.
+std::string ExeOf(pid_t pid) {
+  char path[PATH_MAX];
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  ssize_t n = readlink(link.c_str(), path, sizeof path - 1);
+  if (n <= 0) return "";
+  return std::string(path, static_cast<size_t>(n));
+}
+
 // Runs `program run` in `workdir` with stdin and stdout as pipes; the clock
-// stops when the line "Press key to finish" arrives. Closing stdin then
-// answers the key press, and the program ends on its own.
+// stops when the line "Press key to finish" arrives, and the file the kernel
+// runs is noted then. Closing stdin then answers the key press, and the
+// program ends on its own.
 RunResult Run(const char* program, const char* workdir) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) Die("pipe");
@@ -131,7 +152,8 @@ RunResult Run(const char* program, const char* workdir) {
   }
   close(in[0]);
   close(out[1]);
-  std::string seen;
+  RunResult result{};
+  std::string& seen = result.seen;
   char chunk[4096];
   Clock::time_point t1{};
   for (;;) {
@@ -140,6 +162,7 @@ RunResult Run(const char* program, const char* workdir) {
     seen.append(chunk, static_cast<size_t>(n));
     if (t1 == Clock::time_point{} && seen.find(kDoneLine) != std::string::npos) {
       t1 = Clock::now();
+      result.exe = ExeOf(pid);
       close(in[1]);  // the key press
       in[1] = -1;
     }
@@ -149,12 +172,40 @@ RunResult Run(const char* program, const char* workdir) {
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid) Die("wait4");
-  if (t1 == Clock::time_point{} || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "phbench: %s failed (status %d); its output:\n%s\n", program, status,
-                 seen.c_str());
+  result.ok = t1 != Clock::time_point{} && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.status = status;
+  result.seconds = Seconds(t0, t1);
+  result.maxrsskib = usage.ru_maxrss;
+  return result;
+}
+
+// Run, ending the benchmark when the program fails.
+RunResult RunOrDie(const char* program, const char* workdir) {
+  RunResult r = Run(program, workdir);
+  if (!r.ok) {
+    std::fprintf(stderr, "phbench: %s failed (status %d); its output:\n%s\n", program, r.status,
+                 r.seen.c_str());
     std::exit(1);
   }
-  return {Seconds(t0, t1), usage.ru_maxrss};
+  return r;
+}
+
+// Whether `r`, a run of the 32-bit `program`, ran natively: the kernel ran
+// the program itself. Says so, or why its timing is skipped.
+bool RanNatively(const char* program, const RunResult& r) {
+  if (!r.ok) {
+    std::printf("32-bit build: %s did not run here (wait status %d): its timing is skipped\n",
+                program, r.status);
+    return false;
+  }
+  char real[PATH_MAX];
+  if (realpath(program, real) != nullptr && r.exe == real) {
+    std::printf("32-bit build: runs natively (the kernel runs %s itself)\n", real);
+    return true;
+  }
+  std::printf("32-bit build: the kernel runs it through %s (emulation): its timing is skipped\n",
+              r.exe.empty() ? "an unknown interpreter" : r.exe.c_str());
+  return false;
 }
 
 double Median(std::vector<double> v) {
@@ -181,14 +232,12 @@ std::string Processor() {
   return model;
 }
 
-// Prints the run against one floor: both medians' ratio and the fastest times' ratio.
-void Ratio(const char* name, const std::vector<double>& runs, const std::vector<double>& floors,
-           const char* target) {
-  std::printf("ratio run/%s: %.2f (of the medians; of the fastest of each: %.2f; target %s)\n", name,
-              Median(runs) / Median(floors),
-              *std::min_element(runs.begin(), runs.end()) /
-                  *std::min_element(floors.begin(), floors.end()),
-              target);
+// Prints times a against times b: both medians' ratio and the fastest times' ratio.
+void Ratio(const char* aname, const std::vector<double>& a, const char* bname,
+           const std::vector<double>& b, const char* target) {
+  std::printf("ratio %s/%s: %.2f (of the medians; of the fastest of each: %.2f; target %s)\n", aname,
+              bname, Median(a) / Median(b),
+              *std::min_element(a.begin(), a.end()) / *std::min_element(b.begin(), b.end()), target);
 }
 
 void MakeRun(const char* genrun, const std::string& rundir) {
@@ -215,6 +264,7 @@ int main(int argc, char** argv) {
   std::string workdir = argv[3];
   int reps = argc > 4 ? std::atoi(argv[4]) : 5;
   if (reps < 1) reps = 1;
+  const char* program32 = argc > 5 ? argv[5] : nullptr;
   std::string rundir = workdir + "/run";
   std::string sample = rundir + "/1.Par";
   MakeRun(genrun, rundir);
@@ -226,19 +276,28 @@ int main(int argc, char** argv) {
   std::printf("sample file: %s, %.1f MB, %ld sweeps, kmax %d\n", sample.c_str(),
               static_cast<double>(st.st_size) / 1e6, kSweeps, kKmax);
 
-  std::vector<double> runs, floors12, floors1;
-  long maxrss = 0;
+  // One untimed run of the 32-bit build tells how the kernel runs it.
+  if (program32 == nullptr) std::printf("32-bit build: not given, not timed\n");
+  else if (!RanNatively(program32, Run(program32, workdir.c_str()))) program32 = nullptr;
+  std::vector<double> runs, runs32, floors12, floors1;
+  long maxrss = 0, maxrss32 = 0;
   long checksum = 0;
   for (int r = 1; r <= reps; ++r) {
-    RunResult run = Run(program, workdir.c_str());
+    RunResult run = RunOrDie(program, workdir.c_str());
+    runs.push_back(run.seconds);
+    maxrss = std::max(maxrss, run.maxrsskib);
+    std::printf("rep %d: run %.3f s", r, run.seconds);
+    if (program32 != nullptr) {
+      RunResult run32 = RunOrDie(program32, workdir.c_str());
+      runs32.push_back(run32.seconds);
+      maxrss32 = std::max(maxrss32, run32.maxrsskib);
+      std::printf(", run 32-bit %.3f s", run32.seconds);
+    }
     double floor12 = Floor(sample.c_str(), kKmax, &checksum);
     double floor1 = Floor(sample.c_str(), 1, &checksum);
-    runs.push_back(run.seconds);
     floors12.push_back(floor12);
     floors1.push_back(floor1);
-    maxrss = std::max(maxrss, run.maxrsskib);
-    std::printf("rep %d: run %.3f s, floor 12 %.3f s, floor 1 %.3f s\n", r, run.seconds, floor12,
-                floor1);
+    std::printf(", floor 12 %.3f s, floor 1 %.3f s\n", floor12, floor1);
     std::fflush(stdout);
   }
   std::printf("median run:      %.3f s, fastest %.3f s (parhistos50 start to \"%s\")\n",
@@ -247,8 +306,15 @@ int main(int argc, char** argv) {
               Median(floors12), *std::min_element(floors12.begin(), floors12.end()));
   std::printf("median floor 1:  %.3f s, fastest %.3f s (1 splitting pass + 1 converting pass; check %ld)\n",
               Median(floors1), *std::min_element(floors1.begin(), floors1.end()), checksum);
-  Ratio("floor 12", runs, floors12, "at most 0.5");
-  Ratio("floor 1", runs, floors1, "at most 2.0");
+  Ratio("run", runs, "floor 12", floors12, "at most 0.5");
+  Ratio("run", runs, "floor 1", floors1, "at most 1.5 on AMD, 1.0 on Intel");
   std::printf("peak memory of the run (max RSS): %.1f MiB\n", static_cast<double>(maxrss) / 1024.0);
+  if (!runs32.empty()) {
+    std::printf("median run 32-bit: %.3f s, fastest %.3f s (the 32-bit x86 build, run natively)\n",
+                Median(runs32), *std::min_element(runs32.begin(), runs32.end()));
+    Ratio("run 32-bit", runs32, "run", runs, "at most 1.2");
+    std::printf("peak memory of the 32-bit run (max RSS): %.1f MiB\n",
+                static_cast<double>(maxrss32) / 1024.0);
+  }
   return 0;
 }

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Builds a Release build with the benchmark tool and runs it: the time of a
 # parhistos50 run against the floors of reading the sample file twelve times
-# and once, with the processor it ran on.
-# Usage: scripts/bench.sh [REPS]   (build folder: $BENCH_BUILD, default build-bench;
+# and once, with the processor it ran on; and the time of the 32-bit x86
+# Linux build's run against it, where the kernel runs 32-bit programs natively.
+# Usage: scripts/bench.sh [REPS]   (build folders: $BENCH_BUILD, default build-bench,
+#                                    and $BENCH_BUILD32, default build-bench-m32;
 #                                    work folder: $BENCH_WORK, default /tmp/parhistos-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
+build32=${BENCH_BUILD32:-$root/build-bench-m32}
 work=${BENCH_WORK:-/tmp/parhistos-bench}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF -DPARHISTOS_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target parhistos50 genrun phbench >/dev/null
+# The 32-bit build needs g++-multilib (scripts/install-deps.sh bench); without
+# it the benchmark goes on without the 32-bit run.
+program32=()
+if cmake -S "$root" -B "$build32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF >/dev/null 2>&1 &&
+  cmake --build "$build32" -j2 --target parhistos50 >/dev/null 2>&1; then
+  program32=("$build32/parhistos50")
+else
+  echo "bench: the 32-bit build failed (is g++-multilib installed?): its run is left out" >&2
+fi
 mkdir -p "$work"
-exec "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" "${1:-5}"
+exec "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" "${1:-5}" \
+  "${program32[@]}"

@@ -10,6 +10,8 @@
 #   cross    the Windows and 32-bit Linux cross builds and their checks:
 #            mingw-w64, wine64, qemu-user-static, g++-multilib, file, unzip
 #            (scripts/test.sh, scripts/test-wine32.sh)
+#   bench    the benchmark with its 32-bit Linux build: cmake, g++, make,
+#            g++-multilib (scripts/bench.sh)
 #   fuzz     clang with libFuzzer and the sanitizers (scripts/test-fuzz.sh)
 #   package  what scripts/package.sh needs beyond build: the 32-bit Windows
 #            compiler and dpkg-dev (the .deb's dependencies, dpkg-shlibdeps)
@@ -31,13 +33,14 @@ packages_of() {  # packages_of PURPOSE: prints its packages, one a line
       file dpkg-dev ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib file unzip ;;
+    bench) printf '%s\n' cmake g++ make g++-multilib ;;
     fuzz) printf '%s\n' clang libclang-rt-14-dev ;;
     package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev ;;
-    *) fail "unknown purpose '$1' (build, test, cross, fuzz, package)" ;;
+    *) fail "unknown purpose '$1' (build, test, cross, bench, fuzz, package)" ;;
   esac
 }
 
-(($# > 0)) || fail "name at least one purpose: build, test, cross, fuzz, package"
+(($# > 0)) || fail "name at least one purpose: build, test, cross, bench, fuzz, package"
 wanted=()
 for purpose in "$@"; do
   list=$(packages_of "$purpose") || exit 1

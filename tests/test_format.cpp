@@ -1,9 +1,14 @@
-// Plot file fields: "%e" with three exponent digits and "%2ld".
+// Plot file fields: "%e" with three exponent digits and "%2ld"; the powers
+// of ten that number conversions share.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "common/pow10.h"
 #include "histogram/plotformat.h"
 
 namespace {
@@ -45,6 +50,27 @@ TEST(Format, IntegersRightAlignedInWidth) {
     char out[16];
     FormatInt(c.value, c.width, out);
     EXPECT_STREQ(out, c.text);
+  }
+}
+
+// The exact table holds 2^e x 5^e to the bit; the nearest power agrees with
+// the C library's correctly rounded strtod wherever a double reaches, and
+// is 0 beyond.
+TEST(Pow10, ExactTableAndNearestPowers) {
+  uint64_t five = 1;
+  for (int e = 0; e <= kMaxExactPow10; ++e, five *= 5) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(static_cast<uint64_t>(std::ldexp(kExactPow10[e], -e)), five);
+    EXPECT_EQ(std::ldexp(kExactPow10[e], -e), std::floor(std::ldexp(kExactPow10[e], -e)));
+  }
+  for (int e = -323; e <= 308; ++e) {
+    SCOPED_TRACE(e);
+    const std::string text = "1e" + std::to_string(e);
+    EXPECT_EQ(NearestPow10(e), std::strtod(text.c_str(), nullptr));
+  }
+  for (int e : {-330, -400, 309, 400}) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(NearestPow10(e), 0.0);
   }
 }
 

@@ -13,8 +13,6 @@
 
 #include "common/capacity.h"
 
-constexpr int kFreqBins = 500;  // bins 0..499; bin 0 never receives weight
-
 // Bin positions are scaled by 0.99, so bars are binwidth wide and start
 // binwidth / 0.99 apart; the double 0.99, widened where it is used.
 constexpr double kBinFactor = 0.99;

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 
-#include "histogram/histo.h"
 #include "common/capacity.h"
 #include "common/failure.h"
 
