@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,20 @@
 #include <time.h>
 #include <unistd.h>
 #endif
+
+/* === Console text, the same on both === */
+
+// Windows consoles will take the text as UTF-16 here; a byte stream keeps it.
+void PlatformWriteText(FILE* stream, const char* text, size_t len) { std::fwrite(text, 1, len, stream); }
+
+void PlatformPrintText(FILE* stream, const char* format, ...) {
+  static char text[kPlatformTextCap];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n > 0) PlatformWriteText(stream, text, n < kPlatformTextCap ? static_cast<size_t>(n) : sizeof text - 1);
+}
 
 #if defined(_WIN32)
 /* === Windows === */
@@ -129,7 +144,8 @@ void PlatformHoldConsoleOnError() {
   const bool errconsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   // Two processes are enough to tell "only us" from "shared".
   if (GetConsoleProcessList(processes, 2) != 1 || !StdinIsConsole() || !errconsole) return;
-  std::fputs("Press any key to close\n", stdout);
+  static const char kPrompt[] = "Press any key to close\n";
+  PlatformWriteText(stdout, kPrompt, sizeof kPrompt - 1);
   std::fflush(stdout);
   (void)_getch();
 }
