@@ -20,7 +20,6 @@ struct Failure {
   const char* systext = nullptr;       // the system's text, where it is not an errno's
   const char* note = nullptr;          // what the reader should know besides, or nullptr
   const char* resultfile = nullptr;    // a finished result left under this name, or nullptr
-  int status = 1;                      // exit status the run should end with
 };
 
 // Sets the failure's token to a printable copy of the `len` bytes at `text`:

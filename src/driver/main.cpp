@@ -45,7 +45,7 @@ const FolderFile kFolderFiles[] = {
     {DataFolderInit, "/Init.d"}, {DataFolder1Par, "/1.Par"}, {DataFolderOut6, "/ParHistos.d"}};
 
 constexpr const char kReadyFlag[] = "ReadyFileFlag.d";  // in the working directory
-constexpr const char kReadyFlagWhat[] = "the ready flag file";  // its name in messages
+constexpr const char kReadyFlagLabel[] = "the ready flag file";  // its name in messages
 
 // Writes a console text and shows it. A text that cannot be written (a
 // reader that went away) is reported once, and the run goes on.
@@ -118,7 +118,7 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
 // keep it). Only a run with component counts writes a plot file.
 bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
   if (kmax >= 1 && !PlotFileMayReplace(DataFolderOut6, failure)) return false;
-  return PendingMayReplace(PendingFile{kReadyFlag, kReadyFlagWhat}, failure);
+  return PendingMayReplace(PendingFile{kReadyFlag, kReadyFlagLabel}, failure);
 }
 
 // Writes ReadyFileFlag.d in the working directory: its ten characters
@@ -126,7 +126,7 @@ bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
 // sees an empty or half-written flag.
 bool WriteReadyFlag(Failure* failure) {
   const double ff = 999.999;
-  PendingFile flag{kReadyFlag, kReadyFlagWhat};
+  PendingFile flag{kReadyFlag, kReadyFlagLabel};
   if (!PendingCreate(&flag, failure)) return false;
   const int err = std::fprintf(flag.stream, "%lf", ff) < 0 ? errno : 0;
   return PendingFinish(&flag, err, failure);

@@ -36,7 +36,7 @@ struct PlotFile {
 PlotFile plot;
 
 // The plot file's name in messages.
-constexpr const char kWhat[] = "the plot file";
+constexpr const char kLabel[] = "the plot file";
 
 // Appends `n` bytes; the first failure keeps its errno.
 void Put(const char* text, int n) {
@@ -100,12 +100,12 @@ void WriteRecord(const Histograms& h, int32_t j, double panelheight) {
 }  // namespace
 
 bool PlotFileMayReplace(const char* path, Failure* failure) {
-  return PendingMayReplace(PendingFile{path, kWhat}, failure);
+  return PendingMayReplace(PendingFile{path, kLabel}, failure);
 }
 
 bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {
   plot = PlotFile{};
-  plot.file = PendingFile{path, kWhat};
+  plot.file = PendingFile{path, kLabel};
   if (!PendingCreate(&plot.file, failure)) return false;
   char header[16];
   int n = FormatInt(kmax, 0, header);

@@ -78,5 +78,5 @@ int EndFailedRun(const char* program, const Failure& f) {
   const size_t n = FailureFormat(program, f, line, sizeof line);
   PlatformWriteText(stderr, line, std::min(n, sizeof line - 1));
   PendingDiscardAll();
-  return HoldConsoleAndReturn(f.status);
+  return HoldConsoleAndReturn(1);
 }

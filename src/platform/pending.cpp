@@ -2,8 +2,8 @@
 // Windows and one for POSIX, living in this file beside the table they serve,
 // as the rest of the platform layer keeps its two sections in platform.cpp.
 //
-// Every change to the table is made with interrupts held off
-// (PlatformHoldInterrupts), so the interrupt handler never sees half an
+// Every change to the table is made with interrupts deferred
+// (PlatformDeferInterrupts), so the interrupt handler never sees half an
 // entry. Names live in fixed buffers within the platform's path limit.
 #include "platform/pending.h"
 
@@ -83,7 +83,7 @@ int CreateEntry(const char* target, FILE** stream, int* err) {
   }
   static char name[kPlatformPathCap];
   FILE* file = nullptr;
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   for (int n = 1; n <= kPendingTries && file == nullptr; ++n) {
     TempName(name, target, n);
     file = OpenExclusive(name, target, &table[entry], err);
@@ -103,7 +103,7 @@ int CreateEntry(const char* target, FILE** stream, int* err) {
 // errno of a failed close or an earlier failed write on the stream.
 int CloseEntry(int entry) {
   Entry& e = table[entry];
-  PlatformHoldInterrupts();  // closed before the handler could look at it
+  PlatformDeferInterrupts();  // closed before the handler could look at it
   const bool failed = std::ferror(e.stream) != 0;
   int err = std::fclose(e.stream) != 0 ? errno : 0;
   e.stream = nullptr;
@@ -120,7 +120,7 @@ int CloseEntry(int entry) {
 // stays pending.
 const char* CommitEntry(int entry, const char* target) {
   Entry& e = table[entry];
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   const char* why = MoveOver(e.name, target);
   if (why == nullptr) Forget(&e);
   PlatformAllowInterrupts();
@@ -130,16 +130,16 @@ const char* CommitEntry(int entry, const char* target) {
 // Marks the finished file of `entry` to be left in place, under its
 // temporary name, when the run ends; the name stays valid until then.
 void LeaveEntry(int entry) {
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   table[entry].leave = true;
   PlatformAllowInterrupts();
 }
 
-// The failure "<target>: <verb> <what>" with the errno `err` (0: none). The
+// The failure "<target>: <verb> <label>" with the errno `err` (0: none). The
 // message lives in a buffer of its own until the next failure.
 Failure Worded(const PendingFile& file, const char* verb, int err) {
   static char message[96];
-  std::snprintf(message, sizeof message, "%s %s", verb, file.what);
+  std::snprintf(message, sizeof message, "%s %s", verb, file.label);
   return FileFailure(file.target, message, err);
 }
 
@@ -192,7 +192,7 @@ bool PendingFinish(PendingFile* file, int writeerr, Failure* failure) {
 }
 
 void PendingDiscardAll() {
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   for (Entry& e : table) {
     if (IsFree(e)) continue;
     if (e.stream != nullptr) std::fclose(e.stream);
@@ -325,7 +325,7 @@ int TargetWritable(const char* target) {
 
 }  // namespace
 
-// Runs in a signal handler, with the other interrupts held off.
+// Runs in a signal handler, with the other interrupts deferred.
 void PendingRemoveOnInterrupt() {
   for (const Entry& e : table)
     if (!IsFree(e) && !e.leave) unlink(e.name);

@@ -32,10 +32,10 @@ static_assert(kPendingTries <= 99, "the try number has two digits in kPendingNam
 constexpr int kPendingTargetMax = kPlatformPathCap - 1 - kPendingNameRoom;  // - 1: the terminator
 
 // One result written under a temporary name: the caller fills `target` and
-// `what`, PendingCreate the rest.
+// `label`, PendingCreate the rest.
 struct PendingFile {
   const char* target = nullptr;  // the result's path
-  const char* what = "";         // its name in messages: "the plot file"
+  const char* label = "";        // its name in messages: "the plot file"
   FILE* stream = nullptr;        // open for writing from PendingCreate to PendingFinish
   int entry = -1;                // its entry in the pending-file table
 };
@@ -45,7 +45,7 @@ struct PendingFile {
 
 // Whether the run may replace an existing `file.target`: true when it may
 // (or there is none); else false, and `failure` reads "<target>: cannot
-// write <what>: <reason>" with the errno that opening it for writing would
+// write <label>: <reason>" with the errno that opening it for writing would
 // give (EACCES for a read-only file). As root every file is writable.
 bool PendingMayReplace(const PendingFile& file, Failure* failure);
 
@@ -54,14 +54,14 @@ bool PendingMayReplace(const PendingFile& file, Failure* failure);
 // trying the next number where a name is taken. It gets the permission bits
 // of an existing target. Opens it as a text stream for writing (file->stream)
 // and records it as pending. Returns false when it cannot, with `failure`
-// reading "<target>: cannot create <what>: <reason>"; names that were all
+// reading "<target>: cannot create <label>: <reason>"; names that were all
 // taken are said to be ("its temporary names <target>.tmp-<pid>-1 to -16
 // are all taken"), not the system's "File exists", which would blame the
 // target.
 bool PendingCreate(PendingFile* file, Failure* failure);
 
 // The failure of a write to `file` with the errno `err`: "<target>: cannot
-// write <what>: <reason>; nothing was changed". The run removes the
+// write <label>: <reason>; nothing was changed". The run removes the
 // temporary file, so the message names the target the user knows.
 Failure PendingWriteFailure(const PendingFile& file, int err);
 
@@ -72,7 +72,7 @@ Failure PendingWriteFailure(const PendingFile& file, int err);
 // with `failure`:
 // - a write or the close failed: as PendingWriteFailure; the file stays
 //   pending, to be removed when the run ends;
-// - the rename failed: "<target>: cannot replace <what>: <system text>;
+// - the rename failed: "<target>: cannot replace <label>: <system text>;
 //   result kept in <temporary name>"; the finished file is left in place
 //   under its temporary name when the run ends.
 bool PendingFinish(PendingFile* file, int writeerr, Failure* failure);

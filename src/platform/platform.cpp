@@ -2,7 +2,7 @@
 // file, pending.cpp and widepath.cpp include operating-system headers.
 //
 // The interrupts that end a run remove its pending files (pending.h). While
-// the pending-file table changes they are held off: signals blocked on POSIX,
+// the pending-file table changes they are deferred: signals blocked on POSIX,
 // a lock on Windows, where the console handler runs on a thread of its own.
 #include "platform/platform.h"
 
@@ -64,7 +64,7 @@ void ReadyInterruptLock() {
 // Runs on a thread of its own. The lock is never given back: the process
 // ends when the handler returns, and nothing may start a new file.
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   PendingRemoveOnInterrupt();
   return FALSE;  // let the default handler end the process
 }
@@ -102,7 +102,7 @@ void PlatformInit() {
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
 }
 
-void PlatformHoldInterrupts() {
+void PlatformDeferInterrupts() {
   ReadyInterruptLock();
   EnterCriticalSection(&interruptlock);
 }
@@ -207,7 +207,7 @@ volatile sig_atomic_t termchanged = 0;
 
 // The signals that end the run and remove its pending files.
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t heldmask;  // the mask to restore when interrupts are allowed again
+sigset_t savedmask;  // the mask to restore when interrupts are allowed again
 
 sigset_t InterruptSet() {
   sigset_t set;
@@ -217,8 +217,8 @@ sigset_t InterruptSet() {
 }
 
 // Restores the terminal, removes the pending files, then dies of the same
-// signal so the parent sees the usual status. The other interrupts are held
-// off while it runs (its sigaction mask).
+// signal so the parent sees the usual status. The other interrupts are
+// deferred while it runs (its sigaction mask).
 void OnInterrupt(int sig) {
   if (termchanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedterm);
   PendingRemoveOnInterrupt();
@@ -293,14 +293,14 @@ void PlatformInit() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-void PlatformHoldInterrupts() {
+void PlatformDeferInterrupts() {
   const sigset_t set = InterruptSet();
-  sigprocmask(SIG_BLOCK, &set, &heldmask);
+  sigprocmask(SIG_BLOCK, &set, &savedmask);
 }
 
 void PlatformAllowInterrupts() {
   int savederrno = errno;
-  sigprocmask(SIG_SETMASK, &heldmask, nullptr);
+  sigprocmask(SIG_SETMASK, &savedmask, nullptr);
   errno = savederrno;
 }
 

@@ -29,10 +29,10 @@ void PlatformWaitKey();
 // A monotonic clock in milliseconds (1000 ticks per second).
 double PlatformClockMs();
 
-// Holds off the interrupts that end the run (Ctrl-C, termination, hang-up)
+// Defers the interrupts that end the run (Ctrl-C, termination, hang-up)
 // until PlatformAllowInterrupts, so that their handler, which removes the
 // pending files, never sees the table half changed. Not nested.
-void PlatformHoldInterrupts();
+void PlatformDeferInterrupts();
 void PlatformAllowInterrupts();
 
 // Longest file path, in bytes with its terminator, that the programs use:
