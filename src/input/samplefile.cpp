@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "input/tokens.h"
+#include "platform/platform.h"
 
 double xorig[kStoreRows][kStoreCols];
 double yorig[kStoreCols];
@@ -226,13 +227,13 @@ bool SampleSelectQuiet(int32_t numcomps, Failure* failure) {
 
 bool SampleSelect(int32_t numcomps, Failure* failure) {
   if (!SampleSelectQuiet(numcomps, failure)) return false;
-  std::printf("at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
-              static_cast<long>(numobsns0));
+  PlatformPrintText(stdout, "at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
+                    static_cast<long>(numobsns0));
   std::fflush(stdout);
   return true;
 }
 
 void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr) {
-  std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
-               program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
+  PlatformPrintText(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
+                    program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
 }
