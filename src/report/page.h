@@ -10,8 +10,9 @@
 // Size: about 7.5 KB per panel of 50 bins, most of it the bars' tooltips; a
 // plot file of every count 1..12 (234 panels) gives about 2.4 MB, and at the
 // reader's most, 499 bins, about 21 MB.
-// Writing: PageWrite writes to a stream the caller owns and checks; it
-// reports nothing itself.
+// Writing: PageWrite writes to a stream the caller owns and closes, through
+// a Markup (report/markup.h), and returns the first write error; it prints
+// nothing. The sections are in pagecounts.cpp and pagepanels.cpp.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,6 @@ struct Page {
 // escapes it). Notes beyond kPageNotes are dropped.
 void PageNote(Page* page, const char* text);
 
-// Writes the whole page to `out`. Write errors stay in the stream for the
-// caller to find.
-void PageWrite(FILE* out, const Page& page);
+// Writes the whole page to `stream`. Returns the first write error's
+// number (0: none); the stream's own error flag stays for the caller.
+int PageWrite(FILE* stream, const Page& page);

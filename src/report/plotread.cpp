@@ -149,11 +149,11 @@ bool RecordHeaderText(const char* s, size_t len, int32_t* k, int32_t* j) {
   return *k >= 1 && *j >= 1 && static_cast<size_t>(n) == len && std::memcmp(expected, s, len) == 0;
 }
 
-// Messages that name numbers are made here; one at a time is enough, as
-// the read stops at its first failure.
+// Formats a message that names numbers into one static buffer; one at a
+// time is enough, as the read stops at its first failure.
 char message[160];
 
-const char* Say(const char* format, long a, long b = 0, long c = 0) {
+const char* Formatted(const char* format, long a, long b = 0, long c = 0) {
   std::snprintf(message, sizeof message, format, a, b, c);
   return message;
 }
@@ -166,18 +166,18 @@ bool StartRecord(const char* path, PlotData* plot, int32_t* k, int32_t* j, Failu
     return LineFailed(path, "expected a record header \"k j\" as \"%2ld %2ld\"", failure);
   if (*j < 3 * *k) {  // inside a count: the next parameter of the same count
     if (newk != *k || newj != *j + 1)
-      return LineFailed(path, Say("expected the record k = %ld, j = %ld", *k, *j + 1), failure);
+      return LineFailed(path, Formatted("expected the record k = %ld, j = %ld", *k, *j + 1), failure);
   } else {  // a new count begins
     if (newk <= *k)
-      return LineFailed(path, Say("component count %ld after %ld: the counts must increase", newk, *k),
+      return LineFailed(path, Formatted("component count %ld after %ld: the counts must increase", newk, *k),
                   failure);
     if (newk > plot->kmax)
-      return LineFailed(path, Say("component count %ld above kmax (%ld on line 1)", newk, plot->kmax),
+      return LineFailed(path, Formatted("component count %ld above kmax (%ld on line 1)", newk, plot->kmax),
                   failure);
     if (newk > kMaxComps)
-      return LineFailed(path, Say("component count %ld above %ld: no run keeps sweeps of more", newk, kMaxComps),
+      return LineFailed(path, Formatted("component count %ld above %ld: no run keeps sweeps of more", newk, kMaxComps),
                   failure);
-    if (newj != 1) return LineFailed(path, Say("expected the record k = %ld, j = 1", newk), failure);
+    if (newj != 1) return LineFailed(path, Formatted("expected the record k = %ld, j = 1", newk), failure);
     plot->firstrecord[newk] = plot->numrecords;
   }
   *k = newk;
@@ -190,11 +190,11 @@ bool StartRecord(const char* path, PlotData* plot, int32_t* k, int32_t* j, Failu
 bool CountLine(const char* path, PlotData* plot, Failure* failure) {
   int32_t n = 0;
   if (!IsLongText(reader.text, reader.len, &n) || n < 4 || n > kPlotMaxPoints || n % 2 != 0)
-    return LineFailed(path, Say("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
+    return LineFailed(path, Formatted("expected the point count, an even number from 4 to %ld, as \"%%ld\"",
                           kPlotMaxPoints),
                 failure);
   if (plot->numpoints != 0 && n != plot->numpoints)
-    return LineFailed(path, Say("point count %ld differs from the first record's %ld", n, plot->numpoints),
+    return LineFailed(path, Formatted("point count %ld differs from the first record's %ld", n, plot->numpoints),
                 failure);
   plot->numpoints = n;
   return true;
@@ -236,13 +236,13 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   }
   if (reader.readerr != 0) return false;
   if (next == Next::Count)
-    return EndFailed(path, Say("the file ends before the point count of the record k = %ld, j = %ld", k, j),
+    return EndFailed(path, Formatted("the file ends before the point count of the record k = %ld, j = %ld", k, j),
                      failure);
   if (next == Next::Point)
-    return EndFailed(path, Say("the file ends inside the record k = %ld, j = %ld, after %ld points", k, j, point),
+    return EndFailed(path, Formatted("the file ends inside the record k = %ld, j = %ld, after %ld points", k, j, point),
                      failure);
   if (j < 3 * k)
-    return EndFailed(path, Say("the file ends after the record k = %ld, j = %ld; it lacks j = %ld", k, j, j + 1),
+    return EndFailed(path, Formatted("the file ends after the record k = %ld, j = %ld; it lacks j = %ld", k, j, j + 1),
                      failure);
   return true;
 }

@@ -1,4 +1,4 @@
-// Tick choice and number texts. Powers of ten come from the common
+// Tick choice and tick labels. Powers of ten come from the common
 // correctly rounded NearestPow10, tick values from one multiplication or
 // division of exact integers by them: the same doubles on every platform.
 #include "report/scale.h"
@@ -155,54 +155,4 @@ void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integr
   // narrow for its magnitude. One nice tick still tells where the axis is.
   if (ticks->count == 1) return;
   EndTicks(lo, hi, ticks);
-}
-
-int TextFixed(double value, int decimals, char* out) {
-  static const int64_t kScale[] = {1, 10, 100, 1000};
-  constexpr double kFar = 1e9;  // far outside any drawing, and within int64 at 3 decimals
-  if (!(value > -kFar)) value = value != value ? 0.0 : -kFar;  // NaN: 0
-  if (value > kFar) value = kFar;
-  const int64_t scale = kScale[decimals];
-  const bool negative = value < 0;
-  const double scaled = std::floor(std::fabs(value) * static_cast<double>(scale) + 0.5);
-  int64_t units = static_cast<int64_t>(scaled);
-  int64_t whole = units / scale;
-  int64_t frac = units % scale;
-  int n = 0;
-  if (negative && units != 0) out[n++] = '-';
-  auto [end, ec] = std::to_chars(out + n, out + kNumberTextCap, whole);
-  (void)ec;
-  n = static_cast<int>(end - out);
-  if (frac != 0) {
-    out[n++] = '.';
-    for (int64_t d = scale / 10; d > 0 && frac != 0; d /= 10) {
-      out[n++] = static_cast<char>('0' + frac / d);
-      frac %= d;
-    }
-  }
-  out[n] = '\0';
-  return n;
-}
-
-int TextNumber(double value, char* out) {
-  if (value == 0.0) value = 0.0;  // no "-0"
-  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::general, 7);
-  (void)ec;
-  *end = '\0';
-  return static_cast<int>(end - out);
-}
-
-int TextShortest(double value, char* out) {
-  if (value == 0.0) value = 0.0;
-  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value);
-  (void)ec;
-  *end = '\0';
-  return static_cast<int>(end - out);
-}
-
-int TextInt(int64_t value, char* out) {
-  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value);
-  (void)ec;
-  *end = '\0';
-  return static_cast<int>(end - out);
 }

@@ -4,6 +4,7 @@
 // text from outside.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "e2e_support.h"
 #include "report/page.h"
+#include "report/pagetext.h"
 #include "report/plotread.h"
 #include "report/scale.h"
 
@@ -248,6 +250,38 @@ TEST(Scale, NumberTexts) {
   EXPECT_STREQ(text, "0.1");
 }
 
+TEST(PageText, SharesGroupsAndDates) {
+  char text[kDateTextCap];
+  const struct {
+    int64_t part, whole;
+    const char* share;
+  } shares[] = {{0, 0, "\u2013"}, {0, 5, "0.0%"}, {1, 2001, "<0.1%"}, {1, 2000, "0.1%"},
+                {1, 3, "33.3%"}, {2, 3, "66.7%"},  {5, 5, "100.0%"}};
+  for (const auto& c : shares) {
+    TextShare(c.part, c.whole, text);
+    EXPECT_STREQ(text, c.share) << c.part << " of " << c.whole;
+  }
+  const struct {
+    int64_t value;
+    const char* grouped;
+  } groups[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"},
+                {INT64_MAX, "9,223,372,036,854,775,807"}};
+  for (const auto& c : groups) {
+    TextGrouped(c.value, text);
+    EXPECT_STREQ(text, c.grouped) << c.value;
+  }
+  const struct {
+    int64_t seconds;
+    const char* date;
+  } dates[] = {{0, "1970-01-01 00:00:00 UTC"},          {-1, "1969-12-31 23:59:59 UTC"},
+               {951782400, "2000-02-29 00:00:00 UTC"}, {4107542399, "2100-02-28 23:59:59 UTC"},
+               {INT64_MAX, "292277026596-12-04 15:30:07 UTC"}};
+  for (const auto& c : dates) {
+    TextUtc(c.seconds, text);
+    EXPECT_STREQ(text, c.date) << c.seconds;
+  }
+}
+
 
 // The page that PageWrite makes of `page`, through a file in `dir`.
 std::string PageText(const TempDir& dir, const Page& page) {
@@ -255,7 +289,7 @@ std::string PageText(const TempDir& dir, const Page& page) {
   FILE* out = std::fopen(path.c_str(), "wb");
   EXPECT_NE(out, nullptr);
   if (out == nullptr) return "";
-  PageWrite(out, page);
+  EXPECT_EQ(PageWrite(out, page), 0);
   EXPECT_EQ(std::fclose(out), 0);
   return ReadFile(path);
 }
@@ -281,6 +315,20 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>2</td><td>1</td><td>25.0%</td>"), std::string::npos);
   EXPECT_EQ(html.find("<section id=\"k1\">"), std::string::npos) << "no plot file, no sections";
+}
+
+// A stream that fails: PageWrite returns the first error's number, as the
+// page's caller needs it for its message.
+TEST(Page, AWriteErrorIsReturned) {
+  FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);  // every write reaches the device
+  static Page page;
+  page = Page{};
+  page.folder = page.version = "x";
+  page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
+  EXPECT_EQ(PageWrite(full, page), ENOSPC);
+  std::fclose(full);
 }
 
 // A record of 4 points at the x values `xs` and the heights `ys`.

@@ -1,0 +1,107 @@
+// Plot areas and their axes, drawn through the markup writer.
+#include "report/axes.h"
+
+#include <cstring>
+
+#include "report/pagetext.h"
+#include "report/scale.h"
+
+// Halves first, so that a range as wide as the doubles reach stays finite.
+double MapX(const Axes& a, double x) {
+  return a.left + (x / 2 - a.xlo / 2) / (a.xhi / 2 - a.xlo / 2) * (a.right - a.left);
+}
+
+double MapY(const Axes& a, double y) {
+  return a.bottom - (y / 2 - a.ylo / 2) / (a.yhi / 2 - a.ylo / 2) * (a.bottom - a.top);
+}
+
+void OpenSvg(Markup* m, const char* cls, int width, int height) {
+  Tag(m, "svg");
+  Attr(m, "xmlns", "http://www.w3.org/2000/svg");
+  Attr(m, "class", cls);
+  AttrInt(m, "width", width);
+  AttrInt(m, "height", height);
+  Put(m, " viewBox=\"0 0 ");
+  PutInt(m, width);
+  Put(m, " ");
+  PutInt(m, height);
+  Put(m, "\"");
+}
+
+void AttrArea(Markup* m, const char* name, const Axes& a) {
+  const double sides[4] = {a.left, a.top, a.right, a.bottom};
+  Put(m, " ");
+  Put(m, name);
+  Put(m, "=\"");
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) Put(m, " ");
+    PutPx(m, sides[i]);
+  }
+  Put(m, "\"");
+}
+
+void AttrRange(Markup* m, const char* name, double lo, double hi) {
+  char text[kNumberTextCap];
+  Put(m, " ");
+  Put(m, name);
+  Put(m, "=\"");
+  TextShortest(lo, text);
+  Put(m, text);
+  Put(m, " ");
+  TextShortest(hi, text);
+  Put(m, text);
+  Put(m, "\"");
+}
+
+void DrawLine(Markup* m, const char* cls, double x1, double y1, double x2, double y2) {
+  Tag(m, "line");
+  Attr(m, "class", cls);
+  AttrPx(m, "x1", x1);
+  AttrPx(m, "y1", y1);
+  AttrPx(m, "x2", x2);
+  AttrPx(m, "y2", y2);
+  EndEmpty(m);
+}
+
+void StartText(Markup* m, const char* cls, const char* anchor, double x, double y) {
+  Tag(m, "text");
+  if (cls != nullptr) Attr(m, "class", cls);
+  AttrPx(m, "x", x);
+  AttrPx(m, "y", y);
+  if (anchor != nullptr) Attr(m, "text-anchor", anchor);
+  EndTag(m);
+}
+
+void DrawText(Markup* m, const char* cls, const char* anchor, double x, double y, const char* text) {
+  StartText(m, cls, anchor, x, y);
+  PutText(m, text);
+  CloseLine(m, "text");
+}
+
+void DrawYAxis(Markup* m, const Axes& a, bool integral) {
+  Tag(m, "rect");
+  Attr(m, "class", "frame");
+  AttrPx(m, "x", a.left);
+  AttrPx(m, "y", a.top);
+  AttrPx(m, "width", a.right - a.left);
+  AttrPx(m, "height", a.bottom - a.top);
+  EndEmpty(m);
+  Ticks ticks;
+  AxisTicks(a.ylo, a.yhi, a.bottom - a.top, false, integral, &ticks);
+  for (int i = 0; i < ticks.count; ++i) {
+    const double y = MapY(a, ticks.value[i]);
+    if (ticks.value[i] > a.ylo) DrawLine(m, "grid", a.left + 0.5, y, a.right - 0.5, y);
+    DrawText(m, nullptr, "end", a.left - 6, y + 4, ticks.label[i]);
+  }
+}
+
+void DrawXAxis(Markup* m, const Axes& a, double width, double labely) {
+  Ticks ticks;
+  AxisTicks(a.xlo, a.xhi, a.right - a.left, true, false, &ticks);
+  for (int i = 0; i < ticks.count; ++i) {
+    const double x = MapX(a, ticks.value[i]);
+    DrawLine(m, "tick", x, a.bottom, x, a.bottom + 4);
+    const double half = static_cast<double>(std::strlen(ticks.label[i])) * kLabelCharWidth / 2;
+    if (x - half >= 1 && x + half <= width - 1) DrawText(m, nullptr, "middle", x, labely, ticks.label[i]);
+  }
+}

@@ -1,0 +1,38 @@
+// The sections of the report page, each in its own file, and the facts of
+// a Page that several of them read. Used by the page writer alone.
+#pragma once
+
+#include <cstdint>
+
+#include "report/markup.h"
+#include "report/page.h"
+
+// Whether the plot file has records of count k.
+bool HasRecords(const Page& page, int32_t k);
+
+// The counts the counts chart shows: 1..min(kmax, kMaxComps).
+int32_t ChartCounts(const Page& page);
+
+// The sweeps of the counts the chart shows.
+int64_t TotalSweeps(const Page& page);
+
+// Writes "1 component" or "1 to 5 components": the counts 1..n.
+void PutCountRange(Markup* m, int32_t n);
+
+// Writes an integer with its thousands marked: 12,345.
+void PutGrouped(Markup* m, int64_t value);
+
+// Writes the share of `part` in `whole` (report/pagetext.h), escaped.
+void PutShare(Markup* m, int64_t part, int64_t whole);
+
+// The section of the sweeps by component count: the counts chart and table.
+void WriteCounts(Markup* m, const Page& page);
+
+// The section of count k (with records): its histogram panels.
+void WriteCountSection(Markup* m, const Page& page, int32_t k);
+
+// ` href="#kK"`: the address of the section of count k.
+void AttrCountHref(Markup* m, int32_t k);
+
+// Writes the link to the section of count k: <a href="#kK">k = K</a>.
+void PutCountLink(Markup* m, int32_t k);

@@ -1,0 +1,46 @@
+// Texts of numbers and dates on the report page: pixel positions, the plot
+// file's numbers, integers, shares, grouped thousands and UTC times. Every
+// text is made here with integer arithmetic and std::to_chars, never with
+// printf, so the page has the same bytes on every platform and in every
+// locale. The texts are plain text (a share may read "<0.1%"): the markup
+// writer escapes them.
+//
+// Capacity: a number's text fits in kNumberTextCap bytes, a date's in
+// kDateTextCap, each with its terminator. Nothing here fails.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kNumberTextCap = 32;  // any text of a double or an int64 below, with its terminator
+constexpr int kDateTextCap = 40;    // "-292277022657-01-27 08:29:52 UTC" and the terminator
+
+// Writes `value` with at most `decimals` decimals (0..3), rounded half away
+// from zero, trailing zeros dropped: 12.5, 170, -0.25. For pixel positions:
+// a value beyond +-1e9 (or not a number) is written as +-1e9 (or 0). Writes
+// a terminator and returns the length.
+int TextFixed(double value, int decimals, char* out);
+
+// Writes `value` as "%.7g" would in the C locale: seven significant digits,
+// trailing zeros dropped, an exponent outside 1e-5 .. 1e7: 130.5098,
+// 2.939394, 1e-05, 1.234568e+20. The plot file's numbers have seven
+// significant digits, so this is their value in full.
+int TextNumber(double value, char* out);
+
+// Writes the shortest text that reads back as `value` exactly: 0.1, 1e+20.
+int TextShortest(double value, char* out);
+
+// Writes an integer in decimal.
+int TextInt(int64_t value, char* out);
+
+// Writes "12,345,678": an integer with its thousands marked.
+int TextGrouped(int64_t value, char* out);
+
+// Writes "30.6%", the share of `part` in `whole` (0 <= part <= whole,
+// whole below 2^52) rounded half up to tenths of a percent in integer
+// arithmetic; "<0.1%" for a share above zero that rounds to zero; an en
+// dash when the whole is 0.
+int TextShare(int64_t part, int64_t whole, char* out);
+
+// Writes "2024-05-01 12:34:56 UTC" for `seconds` since 1970-01-01 00:00
+// UTC: the proleptic Gregorian calendar, in integer arithmetic.
+int TextUtc(int64_t seconds, char* out);
