@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/pow10.h"
+#include "platform/platform.h"
 
 // The exact conversion below needs each double operation rounded once, to a
 // double: SSE2 arithmetic on x86 (-msse2 -mfpmath=sse in 32-bit builds), not
@@ -338,7 +339,7 @@ bool TokOpen(const char* path, Failure* failure) {
   sc = Scanner{};
   buf[0] = '\0';
   errno = 0;
-  sc.fp1 = std::fopen(path, "rb");
+  sc.fp1 = PlatformOpenRead(path);
   if (sc.fp1 != nullptr) return true;
   *failure = FileFailure(path, "cannot open", errno);
   return false;

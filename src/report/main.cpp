@@ -183,6 +183,7 @@ bool Report(Failure* failure) {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   if (int status = BuildPaths(argc, argv)) return status;
   Failure failure;

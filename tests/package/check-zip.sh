@@ -39,7 +39,7 @@ cmp -s "$work/files.txt" "$work/want.txt" ||
 
 unzip -q "$zip" -d "$work/unpacked"
 folder=$work/unpacked/$name
-"$here/../cross/check-exe.sh" win32 "$folder" "$@" || ph_fail "the .exe files in the zip are not what Windows runs"
+"$here/../cross/check-exe.sh" win32 "$folder" "$version" "$@" || ph_fail "the .exe files in the zip are not what Windows runs"
 
 readme=$folder/README.txt
 ph_check_crlf "$readme"
