@@ -88,6 +88,9 @@ TEST(Report, CommandLine) {
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
+      // The page's temporary name, the longest path, leaves 4062 for the folder.
+      {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
+       "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help", {"--help"}, 0, "usage: parhistos-report DATAFOLDER\n", ""},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
       {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},
