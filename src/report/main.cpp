@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "report/page.h"
 #include "report/plotread.h"
+#include "report/sweepstats.h"
 
 namespace {
 
@@ -46,8 +47,12 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
                                    {DataFolderPlot, "/ParHistos.d"},
                                    {DataFolderPage, "/ParHistos.html"}};
 
-PlotData plotdata;  // 3.7 MB, static: see report/plotread.h
+PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
+SweepStats sweepstats;  // about 1 MB, static: see report/sweepstats.h
 Page page;
+
+// Bins per parameter without a plot file: parhistos50's.
+constexpr int32_t kReportBins = 50;
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -107,10 +112,14 @@ bool CountSweeps(Failure* failure) {
          "No sweep counts: the sample file 1.Par is not in the data folder.");
     return true;
   }
-  ShortRecord shortrecord;
-  if (!SampleCount(DataFolder1Par, page.kmax, page.numsweeps, &shortrecord, failure)) return false;
-  if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
   page.counted = true;
+  if (page.kmax < 1) return true;  // no count: the programs do not read the sample file either
+  ShortRecord shortrecord;
+  const int32_t numbins = page.plot != nullptr && PlotBins(*page.plot) > 0 ? PlotBins(*page.plot) : kReportBins;
+  if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, &sweepstats, &shortrecord, failure)) return false;
+  if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
+  for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = sweepstats.count[k].numsweeps;
+  page.stats = &sweepstats;
   return true;
 }
 

@@ -20,6 +20,7 @@
 
 #include "common/capacity.h"
 #include "report/plotread.h"
+#include "report/sweepstats.h"
 
 // An input file of the run as the heading shows it.
 struct PageFile {
@@ -43,6 +44,7 @@ struct Page {
   int32_t kmax = 0;                // its kmax
   bool counted = false;            // numsweeps holds the sample file's counts
   int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
+  const SweepStats* stats = nullptr;      // the sample file's numbers; nullptr: not read
   int numnotes = 0;
   char notes[kPageNotes][kPageNoteCap] = {};
 };
