@@ -2,8 +2,9 @@
 // temporary folder. A good run writes the page and nothing else; a missing
 // plot or sample file leaves its part out with a note and one warning line;
 // a bad command line, a malformed file or nothing to report ends with one
-// error line and leaves every file as it was, an earlier page included. The
-// sample and init files' errors are the programs' own lines.
+// error line and leaves every file as it was, an earlier page included, as
+// does an interrupt while the page is written. The sample and init files'
+// errors are the programs' own lines.
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
