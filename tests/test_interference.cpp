@@ -208,23 +208,53 @@ TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
   EXPECT_EQ(TempFilesLeft(dir.path), kNone);
 }
 
-// The ready flag cannot be put in place or cannot take its value. The plot
-// file is complete and in place before the key, so it stays; the flag's own
-// temporary file goes, and a flag that an earlier run wrote stays as it was.
-TEST(Interference, ReadyFlagThatCannotBeWritten) {
+// A finished result that cannot be moved over its target (a folder there)
+// is kept under its temporary name, which the one error line names, and the
+// run stops there: the plot file before "Output in file", the flag before
+// "Please Wait".
+TEST(Interference, ResultThatCannotBeMovedIsKeptAndNamed) {
   const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
-  TempDir dir;
-  WriteRun(dir.path / "d", 2, kFiveRecords);
-  fs::create_directories(dir.path / "ReadyFileFlag.d" / "x");
-  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory\n");
-  EXPECT_EQ(r.out.find("Please Wait"), std::string::npos);
-  EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
-  EXPECT_EQ(TempFilesLeft(dir.path), kNone);
+  struct Case {
+    fs::path target;  // made a folder, below the test folder
+    std::string error;  // up to the kept name
+    std::string content;  // of the kept file
+    const char* notseen;  // a console text after the failure
+  };
+  const Case cases[] = {
+      {fs::path("d") / "ParHistos.d",
+       "parhistos50: d/ParHistos.d: cannot replace the plot file: Is a directory; result kept in ", plot,
+       "Output in file"},
+      {"ReadyFileFlag.d",
+       "parhistos50: ReadyFileFlag.d: cannot replace the ready flag file: Is a directory; result kept in ",
+       kFlag, "Please Wait"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, kFiveRecords);
+    fs::create_directories(dir.path / c.target / "x");
+    RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(r.err.starts_with(c.error)) << r.err;
+    ASSERT_TRUE(r.err.ends_with("\n"));
+    const std::string kept = r.err.substr(c.error.size(), r.err.size() - c.error.size() - 1);
+    EXPECT_TRUE(kept.starts_with(c.target.string() + ".tmp-")) << kept;
+    EXPECT_EQ(TempFilesLeft(dir.path), std::vector<std::string>{kept});
+    EXPECT_TRUE(ReadFile(dir.path / kept) == c.content);
+    EXPECT_EQ(r.out.find(c.notseen), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir.path / c.target));
+    if (c.target == "ReadyFileFlag.d")  // the plot file came before and stays
+      EXPECT_TRUE(ReadFile(dir.path / "d" / "ParHistos.d") == plot);
+    else
+      EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
+  }
+}
 
-  // A full disk for the flag's ten characters: a file-size limit of four
-  // bytes, with kmax 0 so that no plot file is written.
+// The ready flag cannot take its value: a full disk for its ten characters,
+// a file-size limit of four bytes, with kmax 0 so that no plot file is
+// written. The flag's own temporary file goes, and a flag that an earlier
+// run wrote stays as it was.
+TEST(Interference, ReadyFlagThatCannotBeWritten) {
   TempDir full;
   WriteRun(full.path / "d", 0, kFiveRecords);
   WriteFile(full.path / "ReadyFileFlag.d", "earlier flag");
@@ -234,29 +264,12 @@ TEST(Interference, ReadyFlagThatCannotBeWritten) {
     const rlimit limit{4, 4};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
-  r = FinishProgram(&c);
+  RunResult r = FinishProgram(&c);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "parhistos50: ReadyFileFlag.d: cannot write the ready flag file: File too large; "
-                   "the flag was not changed\n");
+                   "nothing was changed\n");
   EXPECT_EQ(ReadFile(full.path / "ReadyFileFlag.d"), "earlier flag");
   EXPECT_EQ(TempFilesLeft(full.path), kNone);
-}
-
-TEST(Interference, PlotFileThatCannotBeMovedIsKeptAndNamed) {
-  const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
-  TempDir dir;
-  WriteRun(dir.path / "d", 2, kFiveRecords);
-  fs::create_directories(dir.path / "d" / "ParHistos.d" / "x");
-  RunResult r = RunProgram(PH50_QUICK, {"d"}, dir.path);
-  EXPECT_EQ(r.status, 1);
-  const std::string prefix = "parhistos50: d/ParHistos.d: cannot replace the plot file: Is a directory; result kept in ";
-  ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
-  ASSERT_TRUE(r.err.ends_with("\n"));
-  const std::string kept = r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
-  EXPECT_TRUE(kept.starts_with("d/ParHistos.d.tmp-")) << kept;
-  EXPECT_TRUE(ReadFile(dir.path / kept) == plot);
-  EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir.path / "ReadyFileFlag.d"));
 }
 
 // A result made read-only to keep it is not replaced: the run stops before

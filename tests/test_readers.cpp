@@ -51,7 +51,6 @@ TEST(InitFile, KmaxFollowsTheFixedFieldsInAnyLayout) {
       EXPECT_STREQ(f.path, path.c_str());
       EXPECT_EQ(f.line, c.line);
       EXPECT_STREQ(f.token, c.token);
-      EXPECT_EQ(f.status, 1);
     }
   }
 }

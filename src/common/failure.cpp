@@ -1,4 +1,4 @@
-// The one printer of a failure line, so every program of the tool words
+// The one formatter of a failure line, so every program of the tool words
 // its errors alike.
 #include "common/failure.h"
 
@@ -39,17 +39,32 @@ void FailureSetToken(Failure* f, const char* text, size_t len, bool cut) {
   f->token[out] = '\0';
 }
 
-void FailurePrint(const char* program, const Failure& f) {
-  std::fprintf(stderr, "%s: ", program);
+namespace {
+
+// Appends to `out` (of `size` bytes) at *n as snprintf would, counting on
+// past the end so the caller learns the length the whole line needs.
+template <typename... Args>
+void Append(char* out, size_t size, size_t* n, const char* format, Args... args) {
+  const size_t room = *n < size ? size - *n : 0;
+  const int added = std::snprintf(room > 0 ? out + *n : nullptr, room, format, args...);
+  if (added > 0) *n += static_cast<size_t>(added);
+}
+
+}  // namespace
+
+size_t FailureFormat(const char* program, const Failure& f, char* out, size_t size) {
+  size_t n = 0;
+  Append(out, size, &n, "%s: ", program);
   if (f.path != nullptr) {
-    if (f.line > 0) std::fprintf(stderr, "%s:%lld: ", f.path, static_cast<long long>(f.line));
-    else std::fprintf(stderr, "%s: ", f.path);
+    if (f.line > 0) Append(out, size, &n, "%s:%lld: ", f.path, static_cast<long long>(f.line));
+    else Append(out, size, &n, "%s: ", f.path);
   }
-  std::fputs(f.message, stderr);
-  if (f.token[0] != '\0') std::fprintf(stderr, " near '%s'", f.token);
-  if (f.systext != nullptr) std::fprintf(stderr, ": %s", f.systext);
-  else if (f.syserr != 0) std::fprintf(stderr, ": %s", std::strerror(f.syserr));
-  if (f.note != nullptr) std::fprintf(stderr, "; %s", f.note);
-  if (f.resultfile != nullptr) std::fprintf(stderr, "; result kept in %s", f.resultfile);
-  std::fputc('\n', stderr);
+  Append(out, size, &n, "%s", f.message);
+  if (f.token[0] != '\0') Append(out, size, &n, " near '%s'", f.token);
+  if (f.systext != nullptr) Append(out, size, &n, ": %s", f.systext);
+  else if (f.syserr != 0) Append(out, size, &n, ": %s", std::strerror(f.syserr));
+  if (f.note != nullptr) Append(out, size, &n, "; %s", f.note);
+  if (f.resultfile != nullptr) Append(out, size, &n, "; result kept in %s", f.resultfile);
+  Append(out, size, &n, "%s", "\n");
+  return n;
 }

@@ -1,6 +1,7 @@
 // What a reader or writer reports when the run cannot go on: which file,
 // where, what. Readers and writers fill a Failure and return false; only a
-// program's driver prints it, through FailurePrint, and ends the run.
+// program's main ends the run with it (EndFailedRun, platform/cmdline.h),
+// which prints the line that FailureFormat makes.
 // Shared by the input and histogram rooms and every driver.
 #pragma once
 
@@ -19,7 +20,6 @@ struct Failure {
   const char* systext = nullptr;       // the system's text, where it is not an errno's
   const char* note = nullptr;          // what the reader should know besides, or nullptr
   const char* resultfile = nullptr;    // a finished result left under this name, or nullptr
-  int status = 1;                      // exit status the run should end with
 };
 
 // Sets the failure's token to a printable copy of the `len` bytes at `text`:
@@ -30,7 +30,9 @@ void FailureSetToken(Failure* f, const char* text, size_t len, bool cut);
 // A failure of the file at `path`: `message` and, unless 0, the errno `syserr`.
 Failure FileFailure(const char* path, const char* message, int syserr);
 
-// Prints `f` as one line on standard error:
+// Writes `f` as one line, its line feed included, into `out` (`size` bytes,
+// terminated, cut where it does not fit):
 // "program: path:line: message near 'token': system text; note; result kept in name",
-// each part only where the failure has it.
-void FailurePrint(const char* program, const Failure& f);
+// each part only where the failure has it. Returns the length of the whole
+// line, as snprintf does. The command-line module prints it.
+size_t FailureFormat(const char* program, const Failure& f, char* out, size_t size);

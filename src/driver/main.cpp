@@ -7,7 +7,7 @@
 // Reads DATAFOLDER/Init.d and DATAFOLDER/1.Par, writes DATAFOLDER/ParHistos.d
 // and, after a key press, ReadyFileFlag.d in the working directory. The
 // folder name may be as long as the platform's path limit allows with the
-// file names added (kMaxFolderName); the path buffers are sized for that.
+// file names added (platform/cmdline.h); the path buffers are sized for that.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. The plot file and the ready flag are each written
@@ -20,13 +20,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
-#include "driver/runshared.h"
 #include "driver/parhistos.h"
 #include "histogram/histo.h"
 #include "histogram/plotfile.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
+#include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
 
@@ -35,57 +36,38 @@ namespace {
 constexpr const char* kProgram = PARHISTOS_NUMINTVLS == 50 ? "parhistos50"
                                   : PARHISTOS_NUMINTVLS == 40 ? "parhistos40"
                                                               : "parhistos";
-// Longest data folder name: the longest path built from it, the plot file's
-// temporary name, must stay within the platform's path limit.
-constexpr int kMaxFolderName = kPendingTargetMax - static_cast<int>(sizeof "/ParHistos.d" - 1);
-
-// Static buffers that hold the longest folder name with its suffixes (about
-// 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
-char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
-char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
-char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
-char DataFolderOut6[kMaxFolderName + sizeof "/ParHistos.d"];
-static_assert(sizeof DataFolderOut6 - 1 <= kPendingTargetMax);  // - 1: the terminator
+// The data folder's name and the paths inside it.
+char DataFileName[kFolderPathCap];
+char DataFolderInit[kFolderPathCap];
+char DataFolder1Par[kFolderPathCap];
+char DataFolderOut6[kFolderPathCap];
+const FolderFile kFolderFiles[] = {
+    {DataFolderInit, "/Init.d"}, {DataFolder1Par, "/1.Par"}, {DataFolderOut6, "/ParHistos.d"}};
 
 constexpr const char kReadyFlag[] = "ReadyFileFlag.d";  // in the working directory
-bool consolefailed = false;  // a console text could not be written
+constexpr const char kReadyFlagLabel[] = "the ready flag file";  // its name in messages
 
-// Makes the console text written so far visible at once, also through a
-// pipe. The console text is not the run's product: a text that cannot be
-// written (a reader that went away) is reported once, and the run goes on.
-void FlushConsole() {
-  if (std::fflush(stdout) == 0 || consolefailed) return;
-  const int err = errno;
-  consolefailed = true;
-  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(err));
-}
-
-// Writes a console text and shows it.
+// Writes a console text and shows it. A text that cannot be written (a
+// reader that went away) is reported once, and the run goes on.
 void Say(const char* text) {
-  std::fputs(text, stdout);
-  FlushConsole();
+  PlatformWriteText(stdout, text, std::strlen(text));
+  FlushConsoleText(kProgram);
 }
 
 // Writes "label path" as one console line and shows it.
 void SayPath(const char* label, const char* path) {
-  std::printf("%s%s\n", label, path);
-  FlushConsole();
-}
-
-// Tells whether the first argument asks for the help or the version text.
-bool IsInfoOption(int argc, char** argv) {
-  if (argc < 2) return false;
-  const char* arg = argv[1];
-  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
-         std::strcmp(arg, "--version") == 0;
+  PlatformPrintText(stdout, "%s%s\n", label, path);
+  FlushConsoleText(kProgram);
 }
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
   if (std::strcmp(option, "--version") == 0) {
-    std::printf("%s %s (%ld bins per histogram)\n", kProgram, kVersion, static_cast<long>(numintvls));
+    PlatformPrintText(stdout, "%s %s (%ld bins per histogram)\n", kProgram, kVersion,
+                      static_cast<long>(numintvls));
   } else {
-    std::printf(
+    PlatformPrintText(
+        stdout,
         "usage: %s DATAFOLDER\n"
         "       %s -h | --help | --version\n"
         "\n"
@@ -102,18 +84,7 @@ int PrintInfo(const char* option) {
         "command line.\n",
         kProgram, kProgram, static_cast<long>(numintvls));
   }
-  FlushConsole();
-  return consolefailed ? 1 : 0;
-}
-
-// Checks the command line and builds the paths. Returns 0 or an exit status.
-int BuildPaths(int argc, char** argv) {
-  if (int status = CheckFolderArg(kProgram, argc, argv, kMaxFolderName)) return HoldConsoleAndReturn(status);
-  std::strcpy(DataFileName, argv[1]);
-  std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
-  std::snprintf(DataFolder1Par, sizeof DataFolder1Par, "%s/1.Par", DataFileName);
-  std::snprintf(DataFolderOut6, sizeof DataFolderOut6, "%s/ParHistos.d", DataFileName);
-  return 0;
+  return FlushConsoleText(kProgram) ? 0 : 1;
 }
 
 // The component counts 1..kmax in turn and the plot file. The sample file is
@@ -147,7 +118,7 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
 // keep it). Only a run with component counts writes a plot file.
 bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
   if (kmax >= 1 && !PlotFileMayReplace(DataFolderOut6, failure)) return false;
-  return PendingMayReplace(kReadyFlag, "cannot write the ready flag file", failure);
+  return PendingMayReplace(PendingFile{kReadyFlag, kReadyFlagLabel}, failure);
 }
 
 // Writes ReadyFileFlag.d in the working directory: its ten characters
@@ -155,27 +126,10 @@ bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
 // sees an empty or half-written flag.
 bool WriteReadyFlag(Failure* failure) {
   const double ff = 999.999;
-  int err = 0;
-  FILE* fpready = nullptr;
-  const int entry = PendingCreate(kReadyFlag, &fpready, &err);
-  if (entry < 0) {
-    *failure = PendingCreateFailure(kReadyFlag, "cannot create the ready flag file", err);
-    return false;
-  }
-  err = std::fprintf(fpready, "%lf", ff) < 0 ? errno : 0;
-  const int closeerr = PendingClose(entry);
-  if (err == 0) err = closeerr;
-  if (err != 0) {
-    *failure = FileFailure(kReadyFlag, "cannot write the ready flag file", err);
-    failure->note = "the flag was not changed";
-    return false;
-  }
-  if (const char* why = PendingCommit(entry, kReadyFlag)) {
-    *failure = FileFailure(kReadyFlag, "cannot replace the ready flag file", 0);
-    failure->systext = why;
-    return false;
-  }
-  return true;
+  PendingFile flag{kReadyFlag, kReadyFlagLabel};
+  if (!PendingCreate(&flag, failure)) return false;
+  const int err = std::fprintf(flag.stream, "%lf", ff) < 0 ? errno : 0;
+  return PendingFinish(&flag, err, failure);
 }
 
 // Busy-waits until the clock is at least kPauseTicks past its first reading.
@@ -191,7 +145,8 @@ int main(int argc, char** argv) {
   PlatformInit();
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   Say(" Graphics suppressed.\n");
-  if (int status = BuildPaths(argc, argv)) return status;
+  if (int status = TakeDataFolder(kProgram, argc, argv, DataFileName, kFolderFiles, std::size(kFolderFiles)))
+    return status;
   SayPath("datafile name = ", DataFileName);
   SayPath("Input file  = ", DataFolderInit);
   SayPath("Input file  = ", DataFolder1Par);

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "histogram/plotfile.h"
+#include "platform/platform.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "intermediates need the x87 64-bit significand");
@@ -104,7 +105,8 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, dou
   for (int32_t i = 1; i <= numsweeps; ++i)
     total = static_cast<double>(static_cast<ext>(total) + yorig[i]);
   if (total <= 0.0) {
-    std::fputs("No observations to plot\n", stdout);
+    static const char kNothing[] = "No observations to plot\n";
+    PlatformWriteText(stdout, kNothing, sizeof kNothing - 1);
     std::fflush(stdout);
   }
 

@@ -30,16 +30,17 @@ constexpr double kPowP066[kMaxComps + 1] = {
 
 // The open plot file.
 struct PlotFile {
-  const char* path = nullptr;  // ParHistos.d in the data folder
-  FILE* stream = nullptr;      // the temporary file, while it is written
-  int entry = -1;              // its pending-file entry
-  int writeerr = 0;            // errno of the first write that failed, or 0
+  PendingFile file;  // ParHistos.d in the data folder, written under its temporary name
+  int writeerr = 0;  // errno of the first write that failed, or 0
 };
 PlotFile plot;
 
+// The plot file's name in messages.
+constexpr const char kLabel[] = "the plot file";
+
 // Appends `n` bytes; the first failure keeps its errno.
 void Put(const char* text, int n) {
-  if (std::fwrite(text, 1, static_cast<size_t>(n), plot.stream) != static_cast<size_t>(n) &&
+  if (std::fwrite(text, 1, static_cast<size_t>(n), plot.file.stream) != static_cast<size_t>(n) &&
       plot.writeerr == 0)
     plot.writeerr = errno != 0 ? errno : EIO;
 }
@@ -99,18 +100,13 @@ void WriteRecord(const Histograms& h, int32_t j, double panelheight) {
 }  // namespace
 
 bool PlotFileMayReplace(const char* path, Failure* failure) {
-  return PendingMayReplace(path, "cannot write the plot file", failure);
+  return PendingMayReplace(PendingFile{path, kLabel}, failure);
 }
 
 bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {
-  int err = 0;
   plot = PlotFile{};
-  plot.path = path;
-  plot.entry = PendingCreate(path, &plot.stream, &err);
-  if (plot.entry < 0) {
-    *failure = PendingCreateFailure(path, "cannot create the plot file", err);
-    return false;
-  }
+  plot.file = PendingFile{path, kLabel};
+  if (!PendingCreate(&plot.file, failure)) return false;
   char header[16];
   int n = FormatInt(kmax, 0, header);
   header[n++] = '\n';
@@ -125,37 +121,10 @@ void PlotFileAppendRecords(const Histograms& h) {
   for (int32_t j = 1; j <= h.numpars; ++j) WriteRecord(h, j, panelheight);
 }
 
-namespace {
-
-// A write or the close that failed with `err`: the run will remove the
-// temporary file, so the message names the plot file the user knows.
-Failure WriteFailure(int err) {
-  Failure f = FileFailure(plot.path, "cannot write the plot file", err);
-  f.note = "nothing was changed";
-  return f;
-}
-
-}  // namespace
-
 bool PlotFileWriteFailed(Failure* failure) {
   if (plot.writeerr == 0) return false;
-  *failure = WriteFailure(plot.writeerr);
+  *failure = PendingWriteFailure(plot.file, plot.writeerr);
   return true;
 }
 
-bool PlotFileCommit(Failure* failure) {
-  const int err = PendingClose(plot.entry);
-  plot.stream = nullptr;
-  if (err != 0) {
-    *failure = WriteFailure(err);
-    return false;
-  }
-  if (const char* why = PendingCommit(plot.entry, plot.path)) {
-    *failure = FileFailure(plot.path, "cannot replace the plot file", 0);
-    failure->systext = why;
-    failure->resultfile = PendingName(plot.entry);
-    PendingLeave(plot.entry);
-    return false;
-  }
-  return true;
-}
+bool PlotFileCommit(Failure* failure) { return PendingFinish(&plot.file, plot.writeerr, failure); }

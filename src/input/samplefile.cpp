@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "input/tokens.h"
+#include "platform/platform.h"
 
 double xorig[kStoreRows][kStoreCols];
 double yorig[kStoreCols];
@@ -218,8 +219,8 @@ bool SampleSelect(int32_t numcomps, Failure* failure) {
     numobsns0 = state.kept[numcomps].numsweeps;
     ReleaseCount(numcomps);
   }
-  std::printf("at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
-              static_cast<long>(numobsns0));
+  PlatformPrintText(stdout, "at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
+                    static_cast<long>(numobsns0));
   std::fflush(stdout);
   // 1/N with a 64-bit significand, rounded once to the stored double.
   for (int32_t i = 1; i <= numobsns0; ++i)
@@ -228,6 +229,6 @@ bool SampleSelect(int32_t numcomps, Failure* failure) {
 }
 
 void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr) {
-  std::fprintf(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
-               program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
+  PlatformPrintText(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
+                    program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
 }

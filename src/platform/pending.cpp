@@ -2,8 +2,8 @@
 // Windows and one for POSIX, living in this file beside the table they serve,
 // as the rest of the platform layer keeps its two sections in platform.cpp.
 //
-// Every change to the table is made with interrupts held off
-// (PlatformHoldInterrupts), so the interrupt handler never sees half an
+// Every change to the table is made with interrupts deferred
+// (PlatformDeferInterrupts), so the interrupt handler never sees half an
 // entry. Names live in fixed buffers within the platform's path limit.
 #include "platform/pending.h"
 
@@ -52,14 +52,12 @@ void TempName(char* name, const char* target, int n) {
 
 }  // namespace
 
-bool PendingMayReplace(const char* target, const char* message, Failure* failure) {
-  const int err = TargetWritable(target);
-  if (err == 0) return true;
-  *failure = FileFailure(target, message, err);
-  return false;
-}
+namespace {
 
-int PendingCreate(const char* target, FILE** stream, int* err) {
+// Creates the file of a free entry under the first temporary name not
+// taken. Returns the entry, or -1 and sets *err: the errno of the failure,
+// or EEXIST when every name tried was taken.
+int CreateEntry(const char* target, FILE** stream, int* err) {
   int entry = 0;
   while (entry < kPendingFiles && !IsFree(table[entry])) ++entry;
   if (entry == kPendingFiles) {
@@ -72,7 +70,7 @@ int PendingCreate(const char* target, FILE** stream, int* err) {
   }
   char name[kPlatformPathCap];
   FILE* file = nullptr;
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   for (int n = 1; n <= kPendingTries && file == nullptr; ++n) {
     TempName(name, target, n);
     file = OpenExclusive(name, target, &table[entry], err);
@@ -88,24 +86,11 @@ int PendingCreate(const char* target, FILE** stream, int* err) {
   return entry;
 }
 
-Failure PendingCreateFailure(const char* target, const char* message, int err) {
-  Failure f = FileFailure(target, message, err);
-  if (err != EEXIST) return f;  // only our own names are tried
-  static char text[kPlatformPathCap + 64];
-  char first[kPlatformPathCap];
-  TempName(first, target, 1);
-  std::snprintf(text, sizeof text, "its temporary names %s to -%d are all taken", first,
-                kPendingTries);
-  f.syserr = 0;
-  f.systext = text;
-  return f;
-}
-
-const char* PendingName(int entry) { return table[entry].name; }
-
-int PendingClose(int entry) {
+// Closes the stream of `entry`; the file stays pending. Returns 0, or the
+// errno of a failed close or an earlier failed write on the stream.
+int CloseEntry(int entry) {
   Entry& e = table[entry];
-  PlatformHoldInterrupts();  // closed before the handler could look at it
+  PlatformDeferInterrupts();  // closed before the handler could look at it
   const bool failed = std::ferror(e.stream) != 0;
   int err = std::fclose(e.stream) != 0 ? errno : 0;
   e.stream = nullptr;
@@ -117,23 +102,84 @@ int PendingClose(int entry) {
   return err;
 }
 
-const char* PendingCommit(int entry, const char* target) {
+// Moves the closed file of `entry` over `target` in one rename and forgets
+// it. Returns nullptr, or the system's text for the failure; the file then
+// stays pending.
+const char* CommitEntry(int entry, const char* target) {
   Entry& e = table[entry];
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   const char* why = MoveOver(e.name, target);
   if (why == nullptr) e = Entry{};
   PlatformAllowInterrupts();
   return why;
 }
 
-void PendingLeave(int entry) {
-  PlatformHoldInterrupts();
+// Marks the finished file of `entry` to be left in place, under its
+// temporary name, when the run ends; the name stays valid until then.
+void LeaveEntry(int entry) {
+  PlatformDeferInterrupts();
   table[entry].leave = true;
   PlatformAllowInterrupts();
 }
 
+// The failure "<target>: <verb> <label>" with the errno `err` (0: none). The
+// message lives in a buffer of its own until the next failure.
+Failure Worded(const PendingFile& file, const char* verb, int err) {
+  static char message[96];
+  std::snprintf(message, sizeof message, "%s %s", verb, file.label);
+  return FileFailure(file.target, message, err);
+}
+
+}  // namespace
+
+bool PendingMayReplace(const PendingFile& file, Failure* failure) {
+  const int err = TargetWritable(file.target);
+  if (err == 0) return true;
+  *failure = Worded(file, "cannot write", err);
+  return false;
+}
+
+bool PendingCreate(PendingFile* file, Failure* failure) {
+  int err = 0;
+  file->entry = CreateEntry(file->target, &file->stream, &err);
+  if (file->entry >= 0) return true;
+  *failure = Worded(*file, "cannot create", err);
+  if (err != EEXIST) return false;  // only our own names are tried
+  static char text[kPlatformPathCap + 64];
+  char first[kPlatformPathCap];
+  TempName(first, file->target, 1);
+  std::snprintf(text, sizeof text, "its temporary names %s to -%d are all taken", first,
+                kPendingTries);
+  failure->syserr = 0;
+  failure->systext = text;
+  return false;
+}
+
+Failure PendingWriteFailure(const PendingFile& file, int err) {
+  Failure f = Worded(file, "cannot write", err);
+  f.note = "nothing was changed";
+  return f;
+}
+
+bool PendingFinish(PendingFile* file, int writeerr, Failure* failure) {
+  const int closeerr = CloseEntry(file->entry);
+  file->stream = nullptr;
+  if (writeerr != 0 || closeerr != 0) {
+    *failure = PendingWriteFailure(*file, writeerr != 0 ? writeerr : closeerr);
+    return false;
+  }
+  if (const char* why = CommitEntry(file->entry, file->target)) {
+    *failure = Worded(*file, "cannot replace", 0);
+    failure->systext = why;
+    failure->resultfile = table[file->entry].name;
+    LeaveEntry(file->entry);
+    return false;
+  }
+  return true;
+}
+
 void PendingDiscardAll() {
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   for (Entry& e : table) {
     if (IsFree(e)) continue;
     if (e.stream != nullptr) std::fclose(e.stream);
@@ -264,7 +310,7 @@ int TargetWritable(const char* target) {
 
 }  // namespace
 
-// Runs in a signal handler, with the other interrupts held off.
+// Runs in a signal handler, with the other interrupts deferred.
 void PendingRemoveOnInterrupt() {
   for (const Entry& e : table)
     if (!IsFree(e) && !e.leave) unlink(e.name);

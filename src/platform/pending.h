@@ -6,8 +6,8 @@
 // and the interrupt handler both work from it.
 //
 // Capacity: kPendingFiles files at once, each name within the platform's path
-// limit. Failures are returned as an errno (with a text for the system's own
-// reasons on Windows); the caller words the message.
+// limit. Failures are returned as a Failure that names the target and words
+// what went wrong, the same for every result.
 #pragma once
 
 #include <cstdint>
@@ -31,41 +31,51 @@ static_assert(kPendingTries <= 99, "the try number has two digits in kPendingNam
 // Longest target whose temporary names fit the platform's path limit.
 constexpr int kPendingTargetMax = kPlatformPathCap - 1 - kPendingNameRoom;  // - 1: the terminator
 
-// Whether the run may replace an existing `target`: true when it may (or
-// there is none); else false, and `failure` names `target` with `message`
-// and the errno that opening it for writing would give (EACCES for a
-// read-only file). As root every file is writable.
-bool PendingMayReplace(const char* target, const char* message, Failure* failure);
+// One result written under a temporary name: the caller fills `target` and
+// `label`, PendingCreate the rest.
+struct PendingFile {
+  const char* target = nullptr;  // the result's path
+  const char* label = "";        // its name in messages: "the plot file"
+  FILE* stream = nullptr;        // open for writing from PendingCreate to PendingFinish
+  int entry = -1;                // its entry in the pending-file table
+};
 
-// Creates a new, empty file beside `target` under a temporary name of this
-// run's own: exclusively, never through an existing name or link, trying the
-// next number where a name is taken. It gets the permission bits of an
-// existing target. Opens it as a text stream for writing and records it as
-// pending. Returns its entry and sets *stream, or returns -1 and sets *err:
-// the errno of the failure, or EEXIST when every name tried was taken.
-int PendingCreate(const char* target, FILE** stream, int* err);
+// The texts of the failures below live in buffers of this module until its
+// next failure: a run reports one failure and ends.
 
-// The failure of PendingCreate for `target` with the errno `err`, worded
-// with `message` ("cannot create the plot file"). Names that were all taken
-// are said to be: "its temporary names <target>.tmp-<pid>-1 to -16 are all
-// taken", not the system's "File exists", which would blame `target`.
-Failure PendingCreateFailure(const char* target, const char* message, int err);
+// Whether the run may replace an existing `file.target`: true when it may
+// (or there is none); else false, and `failure` reads "<target>: cannot
+// write <label>: <reason>" with the errno that opening it for writing would
+// give (EACCES for a read-only file). As root every file is writable.
+bool PendingMayReplace(const PendingFile& file, Failure* failure);
 
-// The temporary name of the pending file `entry`.
-const char* PendingName(int entry);
+// Creates a new, empty file beside `file->target` under a temporary name of
+// this run's own: exclusively, never through an existing name or link,
+// trying the next number where a name is taken. It gets the permission bits
+// of an existing target. Opens it as a text stream for writing (file->stream)
+// and records it as pending. Returns false when it cannot, with `failure`
+// reading "<target>: cannot create <label>: <reason>"; names that were all
+// taken are said to be ("its temporary names <target>.tmp-<pid>-1 to -16
+// are all taken"), not the system's "File exists", which would blame the
+// target.
+bool PendingCreate(PendingFile* file, Failure* failure);
 
-// Closes the stream of `entry`; the file stays pending. Returns 0, or the
-// errno of a failed close or an earlier failed write on the stream.
-int PendingClose(int entry);
+// The failure of a write to `file` with the errno `err`: "<target>: cannot
+// write <label>: <reason>; nothing was changed". The run removes the
+// temporary file, so the message names the target the user knows.
+Failure PendingWriteFailure(const PendingFile& file, int err);
 
-// Moves the closed file of `entry` over `target` in one rename, replacing an
-// existing file, and forgets it. Returns nullptr, or the system's text for
-// the failure; the file then stays pending.
-const char* PendingCommit(int entry, const char* target);
-
-// Marks the finished file of `entry` to be left in place, under its
-// temporary name, when the run ends; the name stays valid until then.
-void PendingLeave(int entry);
+// Takes the written `file` to its target, the one way a result is finished:
+// closes its stream and checks it, then moves the file over the target by
+// one rename, replacing an existing file. `writeerr` is the errno of a write
+// that failed earlier (the caller's first), or 0. Returns true, or false
+// with `failure`:
+// - a write or the close failed: as PendingWriteFailure; the file stays
+//   pending, to be removed when the run ends;
+// - the rename failed: "<target>: cannot replace <label>: <system text>;
+//   result kept in <temporary name>"; the finished file is left in place
+//   under its temporary name when the run ends.
+bool PendingFinish(PendingFile* file, int writeerr, Failure* failure);
 
 // Closes and removes every pending file, but those to be left in place, and
 // forgets them all: the run failed.

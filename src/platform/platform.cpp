@@ -2,7 +2,7 @@
 // file and pending.cpp include operating-system headers.
 //
 // The interrupts that end a run remove its pending files (pending.h). While
-// the pending-file table changes they are held off: signals blocked on POSIX,
+// the pending-file table changes they are deferred: signals blocked on POSIX,
 // a lock on Windows, where the console handler runs on a thread of its own.
 #include "platform/platform.h"
 
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,20 @@
 #include <unistd.h>
 #endif
 
+/* === Console text, the same on both === */
+
+// Windows consoles will take the text as UTF-16 here; a byte stream keeps it.
+void PlatformWriteText(FILE* stream, const char* text, size_t len) { std::fwrite(text, 1, len, stream); }
+
+void PlatformPrintText(FILE* stream, const char* format, ...) {
+  static char text[kPlatformTextCap];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n > 0) PlatformWriteText(stream, text, n < kPlatformTextCap ? static_cast<size_t>(n) : sizeof text - 1);
+}
+
 #if defined(_WIN32)
 /* === Windows === */
 namespace {
@@ -46,7 +61,7 @@ void ReadyInterruptLock() {
 // Runs on a thread of its own. The lock is never given back: the process
 // ends when the handler returns, and nothing may start a new file.
 BOOL WINAPI OnConsoleBreak(DWORD) {
-  PlatformHoldInterrupts();
+  PlatformDeferInterrupts();
   PendingRemoveOnInterrupt();
   return FALSE;  // let the default handler end the process
 }
@@ -84,7 +99,7 @@ void PlatformInit() {
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
 }
 
-void PlatformHoldInterrupts() {
+void PlatformDeferInterrupts() {
   ReadyInterruptLock();
   EnterCriticalSection(&interruptlock);
 }
@@ -129,7 +144,8 @@ void PlatformHoldConsoleOnError() {
   const bool errconsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
   // Two processes are enough to tell "only us" from "shared".
   if (GetConsoleProcessList(processes, 2) != 1 || !StdinIsConsole() || !errconsole) return;
-  std::fputs("Press any key to close\n", stdout);
+  static const char kPrompt[] = "Press any key to close\n";
+  PlatformWriteText(stdout, kPrompt, sizeof kPrompt - 1);
   std::fflush(stdout);
   (void)_getch();
 }
@@ -143,7 +159,7 @@ volatile sig_atomic_t termchanged = 0;
 
 // The signals that end the run and remove its pending files.
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t heldmask;  // the mask to restore when interrupts are allowed again
+sigset_t savedmask;  // the mask to restore when interrupts are allowed again
 
 sigset_t InterruptSet() {
   sigset_t set;
@@ -153,8 +169,8 @@ sigset_t InterruptSet() {
 }
 
 // Restores the terminal, removes the pending files, then dies of the same
-// signal so the parent sees the usual status. The other interrupts are held
-// off while it runs (its sigaction mask).
+// signal so the parent sees the usual status. The other interrupts are
+// deferred while it runs (its sigaction mask).
 void OnInterrupt(int sig) {
   if (termchanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedterm);
   PendingRemoveOnInterrupt();
@@ -229,14 +245,14 @@ void PlatformInit() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-void PlatformHoldInterrupts() {
+void PlatformDeferInterrupts() {
   const sigset_t set = InterruptSet();
-  sigprocmask(SIG_BLOCK, &set, &heldmask);
+  sigprocmask(SIG_BLOCK, &set, &savedmask);
 }
 
 void PlatformAllowInterrupts() {
   int savederrno = errno;
-  sigprocmask(SIG_SETMASK, &heldmask, nullptr);
+  sigprocmask(SIG_SETMASK, &savedmask, nullptr);
   errno = savederrno;
 }
 

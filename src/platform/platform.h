@@ -1,11 +1,13 @@
 // Platform layer: with pending.h, the only code that talks to the operating
 // system directly. Key press, millisecond clock, process set-up and the
-// interrupts that end a run, the longest file path, and keeping an error
-// readable in a console window of our own. The run's pending files (written
+// interrupts that end a run, the longest file path, the one writer of
+// console texts, and keeping an error readable in a console window of our
+// own. What the programs do alike on their command line is in cmdline.h. The run's pending files (written
 // under a temporary name, moved into place by one rename) are in pending.h.
 // POSIX and Windows implementations live in platform.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,10 +29,10 @@ void PlatformWaitKey();
 // A monotonic clock in milliseconds (1000 ticks per second).
 double PlatformClockMs();
 
-// Holds off the interrupts that end the run (Ctrl-C, termination, hang-up)
+// Defers the interrupts that end the run (Ctrl-C, termination, hang-up)
 // until PlatformAllowInterrupts, so that their handler, which removes the
 // pending files, never sees the table half changed. Not nested.
-void PlatformHoldInterrupts();
+void PlatformDeferInterrupts();
 void PlatformAllowInterrupts();
 
 // Longest file path, in bytes with its terminator, that the file functions
@@ -41,6 +43,21 @@ constexpr int kPlatformPathCap = 260;
 #else
 constexpr int kPlatformPathCap = 4096;
 #endif
+
+// Writes the `len` bytes at `text` (UTF-8) to `stream`, standard output or
+// standard error: the one way the programs' console texts leave them.
+// Buffered as the stream is; a failure stays in the stream (ferror), for
+// the caller who flushes it to find.
+void PlatformWriteText(FILE* stream, const char* text, size_t len);
+
+// Longest text PlatformPrintText writes, with its terminator: three paths
+// (a failure line may name a file, its temporary name and a result kept)
+// and 4 KiB of words, which also hold the longest help text.
+constexpr int kPlatformTextCap = 3 * kPlatformPathCap + 4096;
+
+// Formats as printf does and writes the text through PlatformWriteText.
+// A text longer than kPlatformTextCap - 1 bytes is cut there.
+[[gnu::format(printf, 2, 3)]] void PlatformPrintText(FILE* stream, const char* format, ...);
 
 // The length of `path` that kPlatformPathCap bounds: on Windows that of its
 // full path (a relative name with the working folder before it), elsewhere

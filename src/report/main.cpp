@@ -7,7 +7,7 @@
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html, nothing else. The folder name may be as
 // long as the platform's path limit allows with the page's temporary name
-// added (kMaxFolderName); the path buffers are sized for that.
+// added (platform/cmdline.h); the path buffers are sized for that.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. A missing plot file or sample file leaves its part
@@ -19,12 +19,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "common/failure.h"
 #include "common/version.h"
-#include "driver/runshared.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
+#include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
 #include "report/page.h"
@@ -34,33 +35,27 @@ namespace {
 
 constexpr const char kProgram[] = "parhistos-report";
 
-// Longest data folder name: the longest path built from it, the page's
-// temporary name, must stay within the platform's path limit.
-constexpr int kMaxFolderName = kPendingTargetMax - static_cast<int>(sizeof "/ParHistos.html" - 1);
-
-// Static buffers that hold the longest folder name with its suffixes (about
-// 4 KiB each on Linux, 260 bytes on Windows); sizeof counts each terminator.
-char DataFileName[kMaxFolderName + 1];  // + 1: the terminator
-char DataFolderInit[kMaxFolderName + sizeof "/Init.d"];
-char DataFolder1Par[kMaxFolderName + sizeof "/1.Par"];
-char DataFolderPlot[kMaxFolderName + sizeof "/ParHistos.d"];
-char DataFolderPage[kMaxFolderName + sizeof "/ParHistos.html"];
-static_assert(sizeof DataFolderPage - 1 <= kPendingTargetMax);  // - 1: the terminator
+// The data folder's name and the paths inside it.
+char DataFileName[kFolderPathCap];
+char DataFolderInit[kFolderPathCap];
+char DataFolder1Par[kFolderPathCap];
+char DataFolderPlot[kFolderPathCap];
+char DataFolderPage[kFolderPathCap];
+const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
+                                   {DataFolder1Par, "/1.Par"},
+                                   {DataFolderPlot, "/ParHistos.d"},
+                                   {DataFolderPage, "/ParHistos.html"}};
 
 PlotData plotdata;  // 3.7 MB, static: see report/plotread.h
 Page page;
 
-bool IsInfoOption(const char* arg) {
-  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
-         std::strcmp(arg, "--version") == 0;
-}
-
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
   if (std::strcmp(option, "--version") == 0) {
-    std::printf("%s %s\n", kProgram, kVersion);
+    PlatformPrintText(stdout, "%s %s\n", kProgram, kVersion);
   } else {
-    std::printf(
+    PlatformPrintText(
+        stdout,
         "usage: %s DATAFOLDER\n"
         "       %s -h | --help | --version\n"
         "\n"
@@ -79,21 +74,10 @@ int PrintInfo(const char* option) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int UsageError(const char* problem) {
-  std::fprintf(stderr, "%s: %s\nusage: %s DATAFOLDER\n", kProgram, problem, kProgram);
-  return HoldConsoleAndReturn(2);
-}
-
 // Checks the command line and builds the paths. Returns 0 or an exit status.
 int BuildPaths(int argc, char** argv) {
-  if (argc > 2) return UsageError("one data folder at a time");
-  if (int status = CheckFolderArg(kProgram, argc, argv, kMaxFolderName)) return HoldConsoleAndReturn(status);
-  std::strcpy(DataFileName, argv[1]);
-  std::snprintf(DataFolderInit, sizeof DataFolderInit, "%s/Init.d", DataFileName);
-  std::snprintf(DataFolder1Par, sizeof DataFolder1Par, "%s/1.Par", DataFileName);
-  std::snprintf(DataFolderPlot, sizeof DataFolderPlot, "%s/ParHistos.d", DataFileName);
-  std::snprintf(DataFolderPage, sizeof DataFolderPage, "%s/ParHistos.html", DataFileName);
-  return 0;
+  if (argc > 2) return UsageError(kProgram, "one data folder at a time");
+  return TakeDataFolder(kProgram, argc, argv, DataFileName, kFolderFiles, std::size(kFolderFiles));
 }
 
 // Looks at an input file: there or not, its size and time. A file that is
@@ -105,7 +89,7 @@ void LookAt(const char* path, PageFile* file) {
 
 // One warning line on standard error, and a note in the page.
 void Warn(const char* path, const char* warning, const char* note) {
-  std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, path, warning);
+  PlatformPrintText(stderr, "%s: warning: %s: %s\n", kProgram, path, warning);
   PageNote(&page, note);
 }
 
@@ -165,28 +149,10 @@ void CheckMatch() {
 
 // Writes the page under its temporary name and moves it into place.
 bool WritePage(Failure* failure) {
-  if (!PendingMayReplace(DataFolderPage, "cannot write the report", failure)) return false;
-  FILE* stream = nullptr;
-  int err = 0;
-  const int entry = PendingCreate(DataFolderPage, &stream, &err);
-  if (entry < 0) {
-    *failure = PendingCreateFailure(DataFolderPage, "cannot create the report", err);
-    return false;
-  }
-  const int writeerr = PageWrite(stream, page);
-  if ((err = PendingClose(entry)) != 0 || (err = writeerr) != 0) {
-    *failure = FileFailure(DataFolderPage, "cannot write the report", err);
-    failure->note = "nothing was changed";
-    return false;
-  }
-  if (const char* why = PendingCommit(entry, DataFolderPage)) {
-    *failure = FileFailure(DataFolderPage, "cannot replace the report", 0);
-    failure->systext = why;
-    failure->resultfile = PendingName(entry);
-    PendingLeave(entry);
-    return false;
-  }
-  return true;
+  PendingFile pagefile{DataFolderPage, "the report"};
+  if (!PendingMayReplace(pagefile, failure) || !PendingCreate(&pagefile, failure)) return false;
+  const int writeerr = PageWrite(pagefile.stream, page);
+  return PendingFinish(&pagefile, writeerr, failure);
 }
 
 // Reads what is there, notes what is not, and writes the page.
@@ -217,12 +183,11 @@ bool Report(Failure* failure) {
 
 int main(int argc, char** argv) {
   PlatformInit();
-  if (argc >= 2 && IsInfoOption(argv[1])) return PrintInfo(argv[1]);
+  if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   if (int status = BuildPaths(argc, argv)) return status;
   Failure failure;
   if (!Report(&failure)) return EndFailedRun(kProgram, failure);
-  std::printf("Report in file %s\n", DataFolderPage);
-  if (std::fflush(stdout) != 0)  // the page is written; the console text is not the product
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram, std::strerror(errno));
+  PlatformPrintText(stdout, "Report in file %s\n", DataFolderPage);
+  FlushConsoleText(kProgram);  // the page is written; the console text is not the product
   return 0;
 }
