@@ -20,6 +20,7 @@
 
 #include "common/capacity.h"
 #include "report/plotread.h"
+#include "report/sweepstats.h"
 
 // An input file of the run as the heading shows it.
 struct PageFile {
@@ -37,12 +38,15 @@ constexpr int kPageNoteCap = 256;   // notes name files, not the folder, so
 struct Page {
   const char* folder = nullptr;  // the data folder as given
   const char* version = nullptr; // of the program, for the page's foot
+  // Names of the parameter slots 1..3 at [0..2], for headings and axes.
+  const char* slotnames[3] = {"first value", "second value", "third value"};
   PageFile initfile, samplefile, plotfile;
   const PlotData* plot = nullptr;  // nullptr: no plot file
   bool haskmax = false;            // Init.d was read
   int32_t kmax = 0;                // its kmax
   bool counted = false;            // numsweeps holds the sample file's counts
   int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
+  const SweepStats* stats = nullptr;       // the sample file's numbers, or nullptr
   int numnotes = 0;
   char notes[kPageNotes][kPageNoteCap] = {};
 };
