@@ -4,8 +4,10 @@
 #   build    cmake, a C++ compiler and make: enough to build the programs
 #            (scripts/run.sh calls it, only when one of them is missing)
 #   test     the test suite: GoogleTest, tmux (the key-wait test), headless
-#            Chromium, xmllint and python3 (the HTML report's tests), file and
-#            dpkg-dev (the install and package checks) (scripts/test.sh,
+#            Chromium, xmllint and python3 (the HTML report's tests and the
+#            documents' links), file, dpkg-dev, man-db, groff-base and
+#            lintian (the install and package checks: the .deb's files, its
+#            manual pages rendered, Debian's package checker) (scripts/test.sh,
 #            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
 #   cross    the Windows and 32-bit Linux cross builds and their checks:
 #            mingw-w64, wine64, qemu-user-static, g++-multilib, file, unzip
@@ -14,7 +16,8 @@
 #            g++-multilib (scripts/bench.sh)
 #   fuzz     clang with libFuzzer and the sanitizers (scripts/test-fuzz.sh)
 #   package  what scripts/package.sh needs beyond build: the 32-bit Windows
-#            compiler and dpkg-dev (the .deb's dependencies, dpkg-shlibdeps)
+#            compiler, dpkg-dev (the .deb's dependencies, dpkg-shlibdeps) and
+#            lintian (the .deb checked before it is shipped)
 # Several purposes may be named: scripts/install-deps.sh build test cross.
 # Does nothing, and needs no root, when every package is installed; otherwise
 # runs apt-get update once and installs the missing ones (root needed).
@@ -30,12 +33,12 @@ packages_of() {  # packages_of PURPOSE: prints its packages, one a line
   case $1 in
     build) printf '%s\n' cmake g++ make ;;
     test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils python3 \
-      file dpkg-dev ;;
+      file dpkg-dev man-db groff-base lintian ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib file unzip ;;
     bench) printf '%s\n' cmake g++ make g++-multilib ;;
     fuzz) printf '%s\n' clang libclang-rt-14-dev ;;
-    package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev ;;
+    package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev lintian ;;
     *) fail "unknown purpose '$1' (build, test, cross, bench, fuzz, package)" ;;
   esac
 }

@@ -6,8 +6,8 @@
 # both in build-package/ (or $PACKAGE_DIR). Release builds of the programs
 # alone (no tests), stripped.
 #
-# Needs cmake, g++, make, the mingw-w64 i686 compiler and dpkg-dev; where one
-# is missing it installs them (`scripts/install-deps.sh package`, as root).
+# Needs cmake, g++, make, the mingw-w64 i686 compiler, dpkg-dev and lintian;
+# where one is missing it installs them (`scripts/install-deps.sh package`, as root).
 # With them present it needs no root.
 # Usage: scripts/package.sh
 set -euo pipefail
@@ -43,5 +43,9 @@ deb=$out/parhistos_${version}_$(dpkg --print-architecture).deb
 zip=$out/parhistos-$version-win32.zip
 for file in "$deb" "$zip"; do
   [[ -f $file ]] || { echo "package.sh: $file was not made" >&2; exit 1; }
+done
+# Debian's package checker: an error stops the release; its warnings are shown.
+lintian --fail-on error "$deb" || { echo "package.sh: lintian finds errors in $deb" >&2; exit 1; }
+for file in "$deb" "$zip"; do
   echo "$file ($(stat -c %s "$file") bytes)"
 done

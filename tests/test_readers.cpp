@@ -215,49 +215,4 @@ TEST(SampleFile, StoreCapacityEdges) {
   EXPECT_STREQ(f.note, "the sample store holds at most 209999 of each count");
 }
 
-// Counting gives the sweeps and the failure of a run with the same kmax.
-TEST(SampleFile, CountingAgreesWithTheRun) {
-  std::string thirteen = "1\n1 1 2 3\n13";
-  for (int v = 1; v <= 39; ++v) thirteen += " 0.5";
-  struct Case {
-    const char* name;
-    std::string text;
-    int32_t kmax;
-  };
-  const Case cases[] = {
-      {"five records, kmax 2", kFiveRecords, 2},
-      {"five records, kmax 3", kFiveRecords, 3},
-      {"five records, kmax 20", kFiveRecords, 20},
-      {"cut-off last record", "2\n1\n1 2 3\n1\n4 5\n", 1},
-      {"a record of 13 components within kmax", thirteen, 13},
-      {"a record of 13 components above kmax", thirteen, 12},
-      {"a bad token", "1\n2 1 2 3 4 x 6\n", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::string path = (dir.path / "1.Par").string();
-    WriteFile(path, c.text);
-    int32_t counts[kMaxComps + 1];
-    ShortRecord countsr, runsr;
-    Failure countf, runf;
-    const bool counted = SampleCount(path.c_str(), c.kmax, counts, &countsr, &countf);
-    testing::internal::CaptureStdout();
-    bool ran = SampleRead(path.c_str(), c.kmax, &runsr, &runf);
-    for (int32_t k = 1; ran && k <= c.kmax; ++k) {
-      ran = SampleSelect(k, &runf);
-      if (ran && k <= kMaxComps) {
-        EXPECT_EQ(counts[k], numobsns0) << "count " << k;
-      }
-    }
-    testing::internal::GetCapturedStdout();
-    SampleRelease();
-    EXPECT_EQ(counted, ran);
-    EXPECT_EQ(countsr.seen, runsr.seen);
-    EXPECT_EQ(countf.line, runf.line);
-    EXPECT_STREQ(countf.token, runf.token);
-    EXPECT_STREQ(countf.message, runf.message);
-  }
-}
-
 }  // namespace

@@ -143,6 +143,7 @@ void Pause() {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   Say(" Graphics suppressed.\n");
   if (int status = TakeDataFolder(kProgram, argc, argv, DataFileName, kFolderFiles, std::size(kFolderFiles)))

@@ -80,16 +80,12 @@ int32_t BinOf(ext q) {
   return b;
 }
 
-// Adds the weights of parameter j to its bins. The quotient keeps the 64-bit
-// significand and its bin is decided on it: stored as a double first, a
-// value just below a bin boundary could land in the next bin.
+// Adds the weights of parameter j to its bins.
 void CountWeights(const double* row, const double* yorig, double xmin, const SlotScale& s,
                   double* freqrow, int32_t numsweeps) {
   for (int32_t i = 1; i <= numsweeps; ++i) {
-    ext q = ((static_cast<ext>(row[i]) - xmin) * static_cast<ext>(kBinFactor)) /
-            static_cast<ext>(s.binwidth);
-    if (!(q > -1.0L && q < static_cast<ext>(kFreqBins))) continue;  // outside the row, or nan
-    const int32_t b = BinOf(q);
+    const int32_t b = HistoBin(row[i], xmin, s);
+    if (b == 0) continue;
     freqrow[b] = static_cast<double>(static_cast<ext>(freqrow[b]) + yorig[i]);
   }
 }
@@ -110,11 +106,9 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, dou
     std::fflush(stdout);
   }
 
-  SlotExtremes(xorig, numpars, numsweeps, h->slot);
+  HistoGeometry(xorig, h);
   for (int32_t j = 1; j <= numpars; ++j) {
     SlotScale& s = h->slot[SlotOf(j)];
-    h->xmin[j] = ParameterOrigin(xorig[j], numsweeps);
-    SlotWidth(s, h->numintvls);
     if (!s.flat) CountWeights(xorig[j], yorig, h->xmin[j], s, freqtab[j], numsweeps);
     for (int32_t b = 1; b <= h->numintvls; ++b) {
       const double hist = s.flat ? 0.0 : BinDensity(s, freqtab[j][b], numsweeps);
@@ -127,6 +121,21 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, dou
 
 double BinDensity(const SlotScale& s, double weight, int32_t numsweeps) {
   return static_cast<double>((static_cast<ext>(weight) * s.recip) / static_cast<ext>(numsweeps));
+}
+
+void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
+  SlotExtremes(xorig, h->numpars, h->numsweeps, h->slot);
+  for (int s = 1; s <= 3; ++s) SlotWidth(h->slot[s], h->numintvls);
+  for (int32_t j = 1; j <= h->numpars; ++j) h->xmin[j] = ParameterOrigin(xorig[j], h->numsweeps);
+}
+
+// The quotient keeps the 64-bit significand and its bin is decided on it:
+// stored as a double first, a value just below a bin boundary could land in
+// the next bin.
+int32_t HistoBin(double x, double xmin, const SlotScale& s) {
+  const ext q = ((static_cast<ext>(x) - xmin) * static_cast<ext>(kBinFactor)) / static_cast<ext>(s.binwidth);
+  if (!(q > -1.0L && q < static_cast<ext>(kFreqBins))) return 0;  // outside the row, or nan
+  return BinOf(q);
 }
 
 void HistoOnly(const double (*xorig)[kStoreCols], const double* yorig, int32_t numintvls,

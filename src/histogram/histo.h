@@ -44,6 +44,18 @@ inline int SlotOf(int32_t j) { return (j - 1) % 3 + 1; }
 // sweeps, computed with a 64-bit significand and rounded once.
 double BinDensity(const SlotScale& s, double weight, int32_t numsweeps);
 
+// The bins of one component count as HistoOnly makes them, without counting:
+// from columns 1..h->numsweeps of rows 1..h->numpars of the store, with
+// h->numintvls bins, fills h->slot[1..3] (ranges, binwidth, recip, flat;
+// ymaxcol set to its starting value) and h->xmin[1..numpars]. Needs
+// numintvls, numpars and numsweeps set as HistoOnly's arguments are.
+void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h);
+
+// The bin of value x of a parameter with bin origin `xmin` in slot scale `s`
+// (not flat): 1..kFreqBins - 1, or 0 where the histograms drop the value
+// (its bin lies beyond the row, or its position is not a number).
+int32_t HistoBin(double x, double xmin, const SlotScale& s);
+
 // Builds the histograms of parameters 1..numpars from columns 1..numsweeps
 // of the store and appends their numpars records to the open plot file.
 // numintvls must lie in 1..499, numpars in 3..36, numsweeps in 1..209,999.

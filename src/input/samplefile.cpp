@@ -140,11 +140,10 @@ void ReleaseCount(int32_t k) {
   state.kept[k].numsweeps = 0;
 }
 
-// The one read of the sample file for the turns of the counts 1..kmax. With
-// `keep`, the values of the counts 1..min(kmax, 12) are kept; without, their
-// sweeps are only counted. Either way every token is checked and the problems
-// of later turns are held for them.
-bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortrecord,
+// The one read of the sample file for the turns of the counts 1..kmax: the
+// values of the counts 1..min(kmax, 12) are kept, every token is checked and
+// the problems of later turns are held for them.
+bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, SampleSeries* series,
                  Failure* failure) {
   SampleRelease();
   *shortrecord = ShortRecord{};
@@ -167,7 +166,7 @@ bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortre
           return EndFailedRead();
         }
         FailLater(k, path, *problem);  // the count takes no more sweeps
-      } else if (keep && (values = NextSweep(k)) == nullptr) {
+      } else if ((values = NextSweep(k)) == nullptr) {
         return ReadFailed(Tok::Bad, path, "not enough memory to keep the sweeps", failure);
       } else {
         counted = true;
@@ -179,7 +178,10 @@ bool ReadRecords(const char* path, int32_t kmax, bool keep, ShortRecord* shortre
       break;
     }
     if (t != Tok::Ok) return ReadFailed(t, path, nullptr, failure);
-    if (counted) ++state.kept[k].numsweeps;
+    if (!counted) continue;
+    ++state.kept[k].numsweeps;
+    // Within kSampleSeriesMax: every kept count stays within the store.
+    if (series != nullptr) series->k[series->length++] = static_cast<uint8_t>(k);
   }
   TokClose();
   return true;
@@ -193,21 +195,19 @@ void SampleRelease() {
   state.latecount = 0;
 }
 
-bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure) {
-  return ReadRecords(path, kmax, true, shortrecord, failure);
+bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure,
+                SampleSeries* series) {
+  if (series != nullptr) series->length = 0;
+  return ReadRecords(path, kmax, shortrecord, series, failure);
 }
 
-bool SampleCount(const char* path, int32_t kmax, int32_t numsweeps[kMaxComps + 1],
-                 ShortRecord* shortrecord, Failure* failure) {
-  const bool read = ReadRecords(path, kmax, false, shortrecord, failure);
-  for (int32_t k = 0; k <= kMaxComps; ++k) numsweeps[k] = read ? state.kept[k].numsweeps : 0;
-  const bool ok = read && state.latecount == 0;
-  if (read && !ok) *failure = state.late;
-  SampleRelease();
-  return ok;
+bool SampleHeldFailure(Failure* failure) {
+  if (state.latecount == 0) return false;
+  *failure = state.late;
+  return true;
 }
 
-bool SampleSelect(int32_t numcomps, Failure* failure) {
+bool SampleSelectQuiet(int32_t numcomps, Failure* failure) {
   if (numcomps == state.latecount) {
     *failure = state.late;
     SampleRelease();
@@ -219,12 +219,17 @@ bool SampleSelect(int32_t numcomps, Failure* failure) {
     numobsns0 = state.kept[numcomps].numsweeps;
     ReleaseCount(numcomps);
   }
-  PlatformPrintText(stdout, "at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
-                    static_cast<long>(numobsns0));
-  std::fflush(stdout);
   // 1/N with a 64-bit significand, rounded once to the stored double.
   for (int32_t i = 1; i <= numobsns0; ++i)
     yorig[i] = static_cast<double>(1.0L / static_cast<long double>(numobsns0));
+  return true;
+}
+
+bool SampleSelect(int32_t numcomps, Failure* failure) {
+  if (!SampleSelectQuiet(numcomps, failure)) return false;
+  PlatformPrintText(stdout, "at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
+                    static_cast<long>(numobsns0));
+  std::fflush(stdout);
   return true;
 }
 

@@ -29,14 +29,32 @@ struct ShortRecord {
   int32_t count = 0;
 };
 
+// Longest series of component counts that a read records: every kept
+// count full.
+constexpr int32_t kSampleSeriesMax = kMaxComps * (kStoreCols - 1);
+
+// Where a read records the component count of every kept sweep, in file
+// order, one byte each. `k` has room for kSampleSeriesMax bytes.
+struct SampleSeries {
+  uint8_t* k = nullptr;
+  int32_t length = 0;
+};
+
 // Reads the sample file at `path` once, for the turns of the component
 // counts 1..kmax, and keeps the sweeps of the counts 1..min(kmax, 12).
 // Returns false and fills `failure` on a file that cannot be read, a bad
 // token or, for count 1, a store overflow: what the turn of count 1 meets
 // first in the file. A store overflow or a record of more than 12 components
 // of a later count is held for that count's selection. A cut-off last record
-// is noted in `shortrecord` and is no failure.
-bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure);
+// is noted in `shortrecord` and is no failure. With `series`, records the
+// count of every kept sweep there.
+bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure,
+                SampleSeries* series = nullptr);
+
+// After a successful read: true, with `failure` filled, when the turn of
+// some count holds a failure (see SampleRead), the one SampleSelect of that
+// count would give; nothing is freed.
+bool SampleHeldFailure(Failure* failure);
 
 // The turn of component count `numcomps` (>= 1) after a successful read:
 // fills rows 1..3 * numcomps of the store with its kept sweeps, sets their
@@ -46,15 +64,12 @@ bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failur
 // which, and nothing stays kept.
 bool SampleSelect(int32_t numcomps, Failure* failure);
 
+// SampleSelect without the sweep-count line, for a caller that prints
+// its own output.
+bool SampleSelectQuiet(int32_t numcomps, Failure* failure);
+
 // Frees every kept value. Safe to call at any time.
 void SampleRelease();
-
-// Reads the sample file at `path` once, as SampleRead does, but keeps no
-// value: sets numsweeps[k] to the number of sweeps of each count k = 1..12
-// (0 above kmax; numsweeps[0] is 0). Returns false and fills `failure`
-// exactly where a run with this kmax would end with a failure.
-bool SampleCount(const char* path, int32_t kmax, int32_t numsweeps[kMaxComps + 1],
-                 ShortRecord* shortrecord, Failure* failure);
 
 // Prints the warning about a cut-off last record of the sample file at `path`.
 void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr size_t kBufSize = size_t{1} << 20;
@@ -260,7 +262,7 @@ bool TokOpen(const char* path, Failure* failure) {
   sc = Scanner{};
   buf[0] = '\0';
   errno = 0;
-  sc.fp1 = std::fopen(path, "rb");
+  sc.fp1 = PlatformOpenRead(path);
   if (sc.fp1 != nullptr) return true;
   *failure = FileFailure(path, "cannot open", errno);
   return false;

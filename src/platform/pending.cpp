@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/widepath.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -31,6 +33,7 @@ struct Entry {
   bool leave = false;                // a finished file to leave in place, named in a message
 #if defined(_WIN32)
   HANDLE handle = INVALID_HANDLE_VALUE;  // the stream's handle, for the interrupt handler
+  WidePath widename;                     // the name, converted for the interrupt handler
 #endif
 };
 Entry table[kPendingFiles];
@@ -43,6 +46,16 @@ const char* MoveOver(const char* from, const char* to);
 void RemoveFile(const char* name);
 
 bool IsFree(const Entry& e) { return e.name[0] == '\0'; }
+
+// Frees `e`, in place: on Windows an entry holds 96 KiB of names.
+void Forget(Entry* e) {
+  e->name[0] = '\0';
+  e->stream = nullptr;
+  e->leave = false;
+#if defined(_WIN32)
+  e->handle = INVALID_HANDLE_VALUE;
+#endif
+}
 
 // Writes the temporary name of try `n` for `target` into `name`.
 void TempName(char* name, const char* target, int n) {
@@ -68,7 +81,7 @@ int CreateEntry(const char* target, FILE** stream, int* err) {
     *err = ENAMETOOLONG;
     return -1;
   }
-  char name[kPlatformPathCap];
+  static char name[kPlatformPathCap];
   FILE* file = nullptr;
   PlatformDeferInterrupts();
   for (int n = 1; n <= kPendingTries && file == nullptr; ++n) {
@@ -109,7 +122,7 @@ const char* CommitEntry(int entry, const char* target) {
   Entry& e = table[entry];
   PlatformDeferInterrupts();
   const char* why = MoveOver(e.name, target);
-  if (why == nullptr) e = Entry{};
+  if (why == nullptr) Forget(&e);
   PlatformAllowInterrupts();
   return why;
 }
@@ -146,7 +159,7 @@ bool PendingCreate(PendingFile* file, Failure* failure) {
   *failure = Worded(*file, "cannot create", err);
   if (err != EEXIST) return false;  // only our own names are tried
   static char text[kPlatformPathCap + 64];
-  char first[kPlatformPathCap];
+  static char first[kPlatformPathCap];
   TempName(first, file->target, 1);
   std::snprintf(text, sizeof text, "its temporary names %s to -%d are all taken", first,
                 kPendingTries);
@@ -184,7 +197,7 @@ void PendingDiscardAll() {
     if (IsFree(e)) continue;
     if (e.stream != nullptr) std::fclose(e.stream);
     if (!e.leave) RemoveFile(e.name);
-    e = Entry{};
+    Forget(&e);
   }
   PlatformAllowInterrupts();
 }
@@ -210,23 +223,17 @@ int ErrnoOf(DWORD code) {
   }
 }
 
-// The system's own text for an error code, without its closing period.
-const char* SystemText(DWORD code) {
-  static char text[256];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
-                   text[n - 1] == '.'))
-    text[--n] = '\0';
-  if (n == 0) std::snprintf(text, sizeof text, "Windows error %lu", static_cast<unsigned long>(code));
-  return text;
-}
-
 // CREATE_NEW fails on any existing name, a link included: nothing is
 // followed. Windows keeps no permission bits beyond the read-only attribute,
-// which a writable target does not have: there is nothing to copy.
+// which a writable target does not have: there is nothing to copy. The wide
+// name is kept in the entry for the interrupt handler.
 FILE* OpenExclusive(const char* name, const char*, Entry* entry, int* err) {
-  HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  if (!WidePathOf(name, &entry->widename)) {
+    *err = ErrnoOf(GetLastError());
+    return nullptr;
+  }
+  const wchar_t* wide = entry->widename.text;
+  HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     *err = ErrnoOf(GetLastError());
@@ -239,22 +246,30 @@ FILE* OpenExclusive(const char* name, const char*, Entry* entry, int* err) {
     *err = errno != 0 ? errno : EMFILE;
     if (fd >= 0) _close(fd);
     else CloseHandle(h);
-    DeleteFileA(name);
+    DeleteFileW(wide);
     return nullptr;
   }
   entry->handle = h;
   return file;
 }
 
+// Two names at once for a move; every other call takes one.
+WidePath widefrom, wideto;
+
 const char* MoveOver(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return nullptr;
-  return SystemText(GetLastError());
+  if (WidePathOf(from, &widefrom) && WidePathOf(to, &wideto) &&
+      MoveFileExW(widefrom.text, wideto.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return nullptr;
+  return WindowsErrorText(GetLastError());
 }
 
-void RemoveFile(const char* name) { DeleteFileA(name); }
+void RemoveFile(const char* name) {
+  if (WidePathOf(name, &widefrom)) DeleteFileW(widefrom.text);
+}
 
 int TargetWritable(const char* target) {
-  const DWORD attributes = GetFileAttributesA(target);
+  if (!WidePathOf(target, &widefrom)) return 0;  // creating its temporary name will say why
+  const DWORD attributes = GetFileAttributesW(widefrom.text);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }
@@ -267,7 +282,7 @@ void PendingRemoveOnInterrupt() {
   for (Entry& e : table) {
     if (IsFree(e) || e.leave) continue;
     if (e.handle != INVALID_HANDLE_VALUE) CloseHandle(e.handle);
-    DeleteFileA(e.name);
+    DeleteFileW(e.widename.text);
   }
 }
 

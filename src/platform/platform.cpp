@@ -1,5 +1,5 @@
 // Platform layer implementations: a Windows part and a POSIX part. Only this
-// file and pending.cpp include operating-system headers.
+// file, pending.cpp and widepath.cpp include operating-system headers.
 //
 // The interrupts that end a run remove its pending files (pending.h). While
 // the pending-file table changes they are deferred: signals blocked on POSIX,
@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 
 #include "platform/pending.h"
+#include "platform/utf8.h"
+#include "platform/widepath.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -117,16 +120,61 @@ void PlatformWaitKey() {
 
 double PlatformClockMs() { return static_cast<double>(GetTickCount64()); }
 
-static_assert(kPlatformPathCap == MAX_PATH);
+// With its "\\?\UNC\" prefix (6 units more than the "\\" it replaces), the
+// longest full path still fits the wide functions' limit of 32,767 units.
+static_assert(kPlatformPathCap - 1 + 6 <= 32767 && kPlatformPathCap + 6 <= kWidePathCap);
 
-long PlatformPathLength(const char* path) {
-  DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);  // with the terminator
-  return size == 0 ? -1 : static_cast<long>(size) - 1;
+long PlatformPathLength(const char* path) { return WideFullPathLength(path); }
+
+// msvcrt's own parse of the UTF-16 command line, the one a wmain gets
+// (exported by msvcrt.dll, declared by no public header).
+struct StartupInfo {
+  int newmode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob, StartupInfo* info);
+
+namespace {
+// The command line takes at most 32,767 units; each gives at most 3 bytes
+// of UTF-8, and each argument, one unit at least with its separator, one
+// terminator.
+constexpr size_t kCommandLineUnits = 32768;
+char argbytes[4 * kCommandLineUnits];
+char* args[kCommandLineUnits + 1];  // + 1: the closing null pointer
+}  // namespace
+
+void PlatformArguments(int* argc, char*** argv) {
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** env = nullptr;
+  StartupInfo info{0};
+  if (__wgetmainargs(&count, &wide, &env, 0, &info) < 0 || wide == nullptr) return;  // keep the ANSI ones
+  size_t used = 0;
+  int n = 0;
+  for (; n < count && static_cast<size_t>(n) < kCommandLineUnits && wide[n] != nullptr; ++n) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(wide[n]);
+    const size_t len = std::wcslen(wide[n]);
+    args[n] = argbytes + used;
+    used += Utf8FromUtf16(units, len, argbytes + used, sizeof argbytes - used - 1);
+    argbytes[used++] = '\0';
+  }
+  args[n] = nullptr;
+  *argc = n;
+  *argv = args;
+}
+
+FILE* PlatformOpenRead(const char* path) {
+  static WidePath name;
+  if (!WidePathOf(path, &name)) {
+    errno = GetLastError() == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT;
+    return nullptr;
+  }
+  return _wfopen(name.text, L"rb");
 }
 
 int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
+  static WidePath name;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+  if (!WidePathOf(path, &name) || !GetFileAttributesExW(name.text, GetFileExInfoStandard, &data)) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
   }
@@ -290,6 +338,10 @@ static_assert(kPlatformPathCap == PATH_MAX);
 #endif
 
 long PlatformPathLength(const char* path) { return static_cast<long>(std::strlen(path)); }
+
+void PlatformArguments(int*, char***) {}  // a name is bytes, and stays so
+
+FILE* PlatformOpenRead(const char* path) { return std::fopen(path, "rb"); }
 
 int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
   struct stat st;

@@ -35,11 +35,14 @@ double PlatformClockMs();
 void PlatformDeferInterrupts();
 void PlatformAllowInterrupts();
 
-// Longest file path, in bytes with its terminator, that the file functions
-// this program uses accept: PATH_MAX on Linux; MAX_PATH for the ANSI file
-// functions on Windows, where it bounds the full path.
+// Longest file path, in bytes with its terminator, that the programs use:
+// PATH_MAX on Linux. On Windows names are UTF-8 and go to the wide file
+// functions with the "\\?\" prefix on their full path, which take up to
+// 32,767 UTF-16 units; a full path of at most 32,759 UTF-8 bytes has at most
+// as many units and leaves room for the prefix (8 at most, for a network
+// path), so the cap bounds the full path's UTF-8 bytes.
 #if defined(_WIN32)
-constexpr int kPlatformPathCap = 260;
+constexpr int kPlatformPathCap = 32760;
 #else
 constexpr int kPlatformPathCap = 4096;
 #endif
@@ -59,10 +62,23 @@ constexpr int kPlatformTextCap = 3 * kPlatformPathCap + 4096;
 // A text longer than kPlatformTextCap - 1 bytes is cut there.
 [[gnu::format(printf, 2, 3)]] void PlatformPrintText(FILE* stream, const char* format, ...);
 
-// The length of `path` that kPlatformPathCap bounds: on Windows that of its
-// full path (a relative name with the working folder before it), elsewhere
-// its own. Returns -1 when the full path cannot be found.
+// The length of `path` that kPlatformPathCap bounds, in bytes: on Windows
+// that of its full path (a relative name with the working folder before it)
+// in UTF-8, elsewhere its own. Returns -1 when the full path cannot be found.
 long PlatformPathLength(const char* path);
+
+// The program's arguments as every room above the platform layer takes them:
+// byte strings, UTF-8 on Windows. There the command line is taken again in
+// UTF-16, as typed, and converted, so that a name in any script arrives
+// whole; elsewhere *argc and *argv stay as they are. Call once, first thing
+// in main, after PlatformInit.
+void PlatformArguments(int* argc, char*** argv);
+
+// Opens the file at `path` for reading, as a binary stream, like
+// fopen(path, "rb"); on Windows through the wide functions, so a name of any
+// script and a path up to kPlatformPathCap work. Returns nullptr, with errno
+// set, when it cannot be opened.
+FILE* PlatformOpenRead(const char* path);
 
 // Sets *size (bytes) and *mtime (last change, whole seconds since
 // 1970-01-01 00:00 UTC) of the file at `path`. Returns 0, ENOENT when there

@@ -7,17 +7,24 @@
 //   G(m)     = min(G(m), G(m-1))          (initial monotone)
 //   tau      = -1 + 2 sum_m G(m),         ess = n / tau
 //
-// All autocovariances come from one fast Fourier transform of the series,
-// zero-padded to a power of two at least 2n long, so the time is
-// O(n log n) however slowly the series mixes.
+// The autocovariances are direct sums while the estimator stops before lag
+// kEssDirectLags, as it does for a series that mixes well, in time
+// O(n x lags); for a series that mixes slowly, all of them come from one
+// fast Fourier transform of the series, zero-padded to a power of two at
+// least 2n long, in time O(n log n). Either way the time is bounded.
 //
-// Capacity: series of at most kEssMaxLength numbers. Memory: the transform
-// is allocated while the estimate runs and freed before it returns:
-// 16 bytes per point of the padded length plus 8 per point for its twiddle
-// factors, 24 x 2^23 bytes (192 MiB) at the longest series.
+// Capacity: series of at most kEssMaxLength numbers. Memory, allocated
+// while the estimate runs and freed before it returns: the centred series
+// for the direct sums (8 bytes a number) and, for the transform, 16 bytes
+// per point of the padded length plus 8 per point for its twiddle factors:
+// 24 x 2^23 bytes (192 MiB) for the longest series.
 #pragma once
 
 #include <cstdint>
+
+// Lags summed directly before the transform takes over: below the
+// transform's cost for any long series.
+constexpr int64_t kEssDirectLags = 128;
 
 // Longest series: 2^22 numbers, more than the 12 x 209,999 sweeps a run can
 // keep, so any run's series of component counts fits.
@@ -41,6 +48,7 @@ struct Ess {
 
 // The effective sample size of x[0..n). An estimate above n log10(n) (a
 // strongly alternating series) is given as that bound, with `capped` set.
-Ess SeriesEss(const double* x, int64_t n);
+// `directlags` (tests only) moves the switch to the transform; 0: always.
+Ess SeriesEss(const double* x, int64_t n, int64_t directlags = kEssDirectLags);
 // The same for a series of small integers, such as component counts.
-Ess SeriesEss(const uint8_t* x, int64_t n);
+Ess SeriesEss(const uint8_t* x, int64_t n, int64_t directlags = kEssDirectLags);

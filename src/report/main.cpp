@@ -33,6 +33,7 @@
 #include "report/page.h"
 #include "report/plotmatch.h"
 #include "report/plotread.h"
+#include "report/sweepstats.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
                                    {DataFolderPlot, "/ParHistos.d"},
                                    {DataFolderPage, "/ParHistos.html"}};
 
-PlotData plotdata;  // 3.7 MB, static: see report/plotread.h
+PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
+SweepStats sweepstats;  // about 1 MB, static: see report/sweepstats.h
 Page page;
 
 // Names of the three parameter slots, from --names: 1..kSlotNameMax bytes
@@ -60,6 +62,9 @@ const char kNamesUsage[] =
     "--names takes three names separated by commas, each of 1 to 40 bytes, as in "
     "--names weight,mean,variance";
 static_assert(kSlotNameMax == 40, "kNamesUsage states the limit");
+
+// Bins per parameter without a plot file: parhistos50's.
+constexpr int32_t kReportBins = 50;
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -157,10 +162,14 @@ bool CountSweeps(Failure* failure) {
          "No sweep counts: the sample file 1.Par is not in the data folder.");
     return true;
   }
-  ShortRecord shortrecord;
-  if (!SampleCount(DataFolder1Par, page.kmax, page.numsweeps, &shortrecord, failure)) return false;
-  if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
   page.counted = true;
+  if (page.kmax < 1) return true;  // no count: the programs do not read the sample file either
+  ShortRecord shortrecord;
+  const int32_t numbins = page.plot != nullptr && PlotBins(*page.plot) > 0 ? PlotBins(*page.plot) : kReportBins;
+  if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, &sweepstats, &shortrecord, failure)) return false;
+  if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
+  for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = sweepstats.count[k].numsweeps;
+  page.stats = &sweepstats;
   return true;
 }
 
@@ -254,6 +263,7 @@ bool Report(Failure* failure) {
 
 int main(int argc, char** argv) {
   PlatformInit();
+  PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   if (int status = TakeOptions(&argc, &argv)) return status;
   if (int status = BuildPaths(argc, argv)) return status;

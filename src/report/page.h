@@ -46,7 +46,7 @@ struct Page {
   int32_t kmax = 0;                // its kmax
   bool counted = false;            // numsweeps holds the sample file's counts
   int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
-  const SweepStats* stats = nullptr;       // the sample file's numbers, or nullptr
+  const SweepStats* stats = nullptr;      // the sample file's numbers; nullptr: not read
   int numnotes = 0;
   char notes[kPageNotes][kPageNoteCap] = {};
 };

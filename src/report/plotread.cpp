@@ -11,6 +11,7 @@
 
 #include "histogram/plotformat.h"
 #include "input/tokens.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ bool PlotRead(const char* path, PlotData* plot, Failure* failure) {
   reader.readerr = 0;
   reader.number = 0;
   errno = 0;
-  reader.file = std::fopen(path, "rb");
+  reader.file = PlatformOpenRead(path);
   if (reader.file == nullptr) {
     *failure = Failure{};
     failure->path = path;

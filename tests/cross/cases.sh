@@ -3,12 +3,30 @@
 # scripts/test-wine32.sh (every case, the 32-bit Windows deliverables).
 #
 # A case's work folder WORK holds native/ and cross/, each with its own copy
-# of the data folder "run"; each program runs in its folder with standard
-# input from /dev/null and leaves out.txt, err.txt and status.txt there.
+# of the data folder, named $ph_data ("run", or a name of ph_name_of); each
+# program runs in its folder with standard input from /dev/null and leaves
+# out.txt, err.txt and status.txt there.
 # ph_compare then checks that both agree. Failures go through ph_fail, which
 # the sourcing script defines (print the reason, exit 1).
 
 ph_cases=(worked boundary40 generated50 generated40 badtoken)
+ph_data=run
+
+# Data folder names of every script a user may name a folder in, as the
+# programs must take them from a Windows command line and show them.
+ph_name_ids=(japanese greek cyrillic latin emoji spaces noansi)
+ph_name_of() {  # ph_name_of ID
+  case $1 in
+    japanese) echo 'データ' ;;
+    greek) echo 'Δεδομένα' ;;
+    cyrillic) echo 'Данные' ;;
+    latin) echo 'café' ;;
+    emoji) echo 'run 📊 1' ;;  # U+1F4CA, outside the basic plane: a surrogate pair
+    spaces) echo 'my  data run' ;;
+    noansi) echo 'डेटा-ქ' ;;  # Devanagari and Georgian: in no ANSI code page
+    *) ph_fail "unknown name $1" ;;
+  esac
+}
 ph_wine_env=(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
 
 # Init.d: n = 0, the thirteen fixed fields, then kmax.
@@ -24,10 +42,11 @@ ph_case_bins() {  # ph_case_bins CASE
   esac
 }
 
-# Makes WORK/native/run for CASE and copies it to WORK/cross/run.
+# Makes the data folder WORK/native/$ph_data for CASE and copies it to
+# WORK/cross/.
 ph_make_case() {  # ph_make_case CASE WORK GENRUN
   local case=$1 work=$2 genrun=$3
-  local run=$work/native/run
+  local run=$work/native/$ph_data
   rm -rf "$work"
   mkdir -p "$run" "$work/cross"
   case $case in
@@ -46,18 +65,23 @@ ph_make_case() {  # ph_make_case CASE WORK GENRUN
       ph_write_init "$run" 2
       printf '3\n1 1.0 10.0 0.5\n2 1.1 20.0 0.6 1.5 2x 0.7\n' >"$run/1.Par"
       ;;
+    toowide)  # fails at count 13, after the plot file's temporary file was made
+      ph_write_init "$run" 13
+      { echo 2; echo 1 1.0 10.0 0.5; echo 13 $(seq 39); } >"$run/1.Par"
+      ;;
     *) ph_fail "unknown case" ;;
   esac
   cp -r "$run" "$work/cross/"
 }
 
-# Runs PROGRAM (with any leading words, e.g. an emulator) in FOLDER on "run".
+# Runs PROGRAM (with any leading words, e.g. an emulator) in FOLDER on the
+# data folder $ph_data.
 ph_run() {  # ph_run FOLDER PROGRAM...
   local folder=$1 status=0
   shift
   # Output into files, never pipes: wine's helper processes would hold a
   # pipe open for seconds after the program ends.
-  (cd "$folder" && "$@" run </dev/null >out.txt 2>err.txt) || status=$?
+  (cd "$folder" && "$@" "$ph_data" </dev/null >out.txt 2>err.txt) || status=$?
   echo "$status" >"$folder/status.txt"
 }
 
@@ -115,15 +139,15 @@ ph_compare() {  # ph_compare CASE WORK LINEENDS
   fi
 
   local file name
-  for file in "$n"/run/*; do
+  for file in "$n/$ph_data"/*; do
     name=${file##*/}
-    cross=$c/run/$name
+    cross=$c/$ph_data/$name
     if [[ $lineends == crlf && $name == ParHistos.d ]]; then
       grep -q $'\r' "$file" && ph_fail "native ParHistos.d holds CR"
       ph_crlf_to_lf "$name" "$cross" "$norm/$name"
       cross=$norm/$name
     fi
-    ph_same "run/$name" "$file" "$cross"
+    ph_same "$ph_data/$name" "$file" "$cross"
   done
   ph_check_case "$case" "$n"
 }
@@ -131,7 +155,7 @@ ph_compare() {  # ph_compare CASE WORK LINEENDS
 # What the case must show in the native run (and so in both).
 ph_check_case() {  # ph_check_case CASE NATIVEFOLDER
   local case=$1 n=$2
-  local plot=$n/run/ParHistos.d
+  local plot=$n/$ph_data/ParHistos.d
   line() { sed -n "$1p" "$plot"; }
   case $case in
     worked)
@@ -149,6 +173,9 @@ ph_check_case() {  # ph_check_case CASE NATIVEFOLDER
       ;;
     badtoken)
       [[ $(cat "$n/status.txt") != 0 && -s $n/err.txt ]] || ph_fail "the bad token was not reported"
+      ;;
+    toowide)
+      grep -q 'too many components' "$n/err.txt" || ph_fail "the record of 13 components was not reported"
       ;;
   esac
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix with `cmake --install` and checks
-# what a user gets: exactly the programs in PREFIX/bin, the README and the
-# example run in PREFIX/share/doc/parhistos, every program's --version, and
-# the installed parhistos50 writing the same files as the build's on the
-# example run.
+# what a user gets: exactly the programs in PREFIX/bin, the README, the
+# documents of docs/ and the example run in PREFIX/share/doc/parhistos, a
+# manual page for every program in PREFIX/share/man/man1, every program's
+# --version, and the installed parhistos50 writing the same files as the
+# build's on the example run.
 #
 # Usage: check-install.sh BUILD PARHISTOS50 SOURCE VERSION PROGRAM...
 #   BUILD        the build folder; PARHISTOS50 its program, the reference
@@ -33,6 +34,10 @@ done
 
 doc=$prefix/share/doc/parhistos
 cmp -s "$doc/README.md" "$source_dir/README.md" || ph_fail "$doc/README.md is not the README"
+for file in "$source_dir"/docs/*.md; do
+  cmp -s "$doc/docs/${file##*/}" "$file" || ph_fail "$doc/docs/${file##*/} is not docs/${file##*/}"
+done
+ph_check_manpages "$prefix/share/man/man1" "$@"
 for file in Init.d 1.Par; do
   cmp -s "$doc/examples/run1/$file" "$source_dir/examples/run1/$file" ||
     ph_fail "$doc/examples/run1/$file is not the example's"

@@ -42,3 +42,56 @@ ph_same_run() {  # ph_same_run REFERENCE PROGRAM EXAMPLE WORK
       ph_fail "$program and $reference differ in $file"
   done
 }
+
+# Checks that every PROGRAM has its manual page DIR/PROGRAM.1.gz: gzipped,
+# naming the program in its NAME section, and rendered by man -l without a
+# warning. Needs man (man-db) and groff (scripts/install-deps.sh test).
+ph_check_manpages() {  # ph_check_manpages DIR PROGRAM...
+  local dir=$1 program page warnings
+  shift
+  command -v man >/dev/null || ph_fail "man missing: run scripts/install-deps.sh test"
+  for program in "$@"; do
+    page=$dir/$program.1.gz
+    [[ -f $page ]] || ph_fail "no manual page $page"
+    gzip -t "$page" 2>/dev/null || ph_fail "$page is not gzipped"
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || ph_fail "$page renders with warnings: $warnings"
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -A1 '^NAME$' | grep -qE "^ *$program +- " ||
+      ph_fail "$page: its NAME section does not name $program"
+  done
+}
+
+# Checks that the file TEXT has CR LF line ends only and, with SOURCE, that
+# it holds the lines of the file SOURCE.
+ph_check_crlf() {  # ph_check_crlf TEXT [SOURCE]
+  local text=$1 source=${2:-} lines crlf cr
+  lines=$(tr -cd '\n' <"$text" | wc -c)
+  crlf=$(grep -c $'\r$' "$text" || true)
+  cr=$(tr -cd '\r' <"$text" | wc -c)
+  [[ $lines -gt 0 && $lines == "$crlf" && $cr == "$crlf" ]] ||
+    ph_fail "${text##*/}: $lines line ends, $crlf of them CR LF, $cr CR in all: expected CR LF only"
+  tail -c 2 "$text" | cmp -s - <(printf '\r\n') || ph_fail "${text##*/}: the last line has no CR LF"
+  [[ -z $source ]] || tr -d '\r' <"$text" | cmp -s - "$source" ||
+    ph_fail "${text##*/} is not ${source##*/} with CR LF line ends"
+}
+
+# Checks that COPYRIGHT is in Debian's machine-readable format and carries
+# LICENSE: the format line, one "Files: *" paragraph with its Copyright
+# (that of LICENSE) and "License: MIT" with the licence text, each line
+# indented by one space and each empty line a lone ".".
+ph_check_copyright() {  # ph_check_copyright COPYRIGHT LICENSE
+  local copyright=$1 licence=$2 holder paragraph text expected
+  [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    ph_fail "copyright: the first line is not the machine-readable format's: '$(head -n 1 "$copyright")'"
+  holder=$(sed -n 's/^Copyright (c) //p' "$licence")
+  # The "Files: *" paragraph, from its first line to the next empty line.
+  paragraph=$(awk '/^Files: \*$/ { on = 1 } on && /^$/ { exit } on' "$copyright")
+  [[ -n $paragraph ]] || ph_fail "copyright: no 'Files: *' paragraph"
+  grep -qxF "Copyright: $holder" <<<"$paragraph" ||
+    ph_fail "copyright: the Files paragraph has no 'Copyright: $holder'"
+  grep -qx 'License: MIT' <<<"$paragraph" || ph_fail "copyright: the Files paragraph has no 'License: MIT'"
+  text=$(sed -n '/^License: MIT$/,$ { /^License: /d; /^ /!q; s/^ \.$//; s/^ //; p }' <<<"$paragraph")
+  expected=$(sed -n '/^Permission is hereby granted/,$p' "$licence")
+  [[ $text == "$expected" ]] ||
+    ph_fail "copyright: the MIT text is not LICENSE's: $(diff <(echo "$expected") <(echo "$text") | head -5 | tr '\n' ' ')"
+}

@@ -1,0 +1,94 @@
+// UTF-8 to UTF-16 and back, with U+FFFD for whatever is not a character.
+#include "platform/utf8.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xfffd;
+
+// The length of the sequence that `lead` starts (0: none) and the range of
+// its second byte, which rules out overlong forms, surrogates and code
+// points past U+10FFFF.
+int SequenceOf(unsigned char lead, unsigned char* lo, unsigned char* hi) {
+  *lo = 0x80;
+  *hi = 0xbf;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) {
+    if (lead == 0xe0) *lo = 0xa0;
+    if (lead == 0xed) *hi = 0x9f;
+    return 3;
+  }
+  if (lead >= 0xf0 && lead <= 0xf4) {
+    if (lead == 0xf0) *lo = 0x90;
+    if (lead == 0xf4) *hi = 0x8f;
+    return 4;
+  }
+  return 0;
+}
+
+// Decodes the character at text[*pos], advancing *pos past it, or past the
+// longest start of a sequence that broke off (one byte at least).
+char32_t Decode(const unsigned char* text, size_t len, size_t* pos) {
+  const unsigned char lead = text[*pos];
+  unsigned char lo, hi;
+  const int n = SequenceOf(lead, &lo, &hi);
+  ++*pos;
+  if (n == 1) return lead;
+  if (n == 0) return kReplacement;
+  char32_t c = lead & (0x7f >> n);
+  for (int i = 1; i < n; ++i, ++*pos) {
+    if (*pos >= len) return kReplacement;
+    const unsigned char b = text[*pos];
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return kReplacement;
+    c = (c << 6) | (b & 0x3f);
+  }
+  return c;
+}
+
+}  // namespace
+
+size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  size_t pos = 0, n = 0;
+  while (pos < len) {
+    const char32_t c = Decode(bytes, len, &pos);
+    if (c < 0x10000) {
+      if (n + 1 > cap) break;
+      out[n++] = static_cast<char16_t>(c);
+    } else {
+      if (n + 2 > cap) break;
+      out[n++] = static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
+      out[n++] = static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+    }
+  }
+  return n;
+}
+
+size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap) {
+  size_t n = 0;
+  for (size_t i = 0; i < len; ++i) {
+    char32_t c = text[i];
+    const bool high = c >= 0xd800 && c <= 0xdbff;
+    if (high && i + 1 < len && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
+      c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
+    } else if (c >= 0xd800 && c <= 0xdfff) {
+      c = kReplacement;  // a surrogate without its partner
+    }
+    const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (n + need > cap) break;
+    if (need == 1) {
+      out[n++] = static_cast<char>(c);
+      continue;
+    }
+    static constexpr unsigned char kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
+    for (size_t k = need - 1; k > 0; --k) {
+      out[n + k] = static_cast<char>(0x80 | (c & 0x3f));
+      c >>= 6;
+    }
+    out[n] = static_cast<char>(kLead[need] | c);
+    n += need;
+  }
+  return n;
+}

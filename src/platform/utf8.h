@@ -1,0 +1,25 @@
+// UTF-8 and UTF-16, converted both ways: the Windows part of the platform
+// layer takes names and console texts as UTF-16, every room above it keeps
+// byte strings (UTF-8 on Windows). Plain code, no operating-system call, so
+// the same functions are tested natively.
+//
+// Neither function fails: what is not a character becomes U+FFFD (a broken
+// or overlong UTF-8 sequence, an encoded surrogate, a byte that starts
+// nothing; a UTF-16 surrogate without its partner). Both write at most
+// `cap` units and say how many they wrote; an output of the sizes stated
+// below always takes the whole input.
+#pragma once
+
+#include <cstddef>
+
+// The UTF-16 units of the UTF-8 bytes text[0 .. len) into out[0 .. cap).
+// Each broken sequence (its longest start that could still have been a
+// character, or one byte) gives one U+FFFD. Never more units than bytes:
+// cap = len is enough. Returns the number of units written.
+size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap);
+
+// The UTF-8 bytes of the UTF-16 units text[0 .. len) into out[0 .. cap).
+// A surrogate pair gives 4 bytes, every other unit at most 3: cap = 3 * len
+// is enough. Returns the number of bytes written; a character that does not
+// fit whole ends the output.
+size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap);

@@ -1,0 +1,168 @@
+// The report's numbers from the sample file: the programs' reader fills the
+// store one count at a time, and each count's rows are summed, binned and
+// then partly ordered for the quantiles; the series of k, recorded by the
+// same read, gives the run's checks.
+//
+// Arithmetic: sums, means and interpolations in long double (a 64-bit
+// significand and a wider exponent range than double), rounded once to the
+// stored double.
+#include "report/sweepstats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using ext = long double;
+
+uint8_t seriesk[kSampleSeriesMax];  // the count of every sweep, in file order
+
+/* === One parameter === */
+
+// Sweeps, mean, standard deviation, extremes and constancy of v[0..n).
+void Moments(const double* v, int32_t n, ParamStats* p) {
+  ext total = 0.0L;
+  double lo = v[0], hi = v[0];
+  for (int32_t i = 0; i < n; ++i) {
+    total += v[i];
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  const ext mean = total / static_cast<ext>(n);
+  ext squares = 0.0L;
+  for (int32_t i = 0; i < n; ++i) squares += (v[i] - mean) * (v[i] - mean);
+  p->n = n;
+  p->mean = static_cast<double>(mean);
+  p->sd = n >= 2 ? static_cast<double>(std::sqrt(squares / static_cast<ext>(n - 1)))
+                 : std::numeric_limits<double>::quiet_NaN();
+  p->min = lo;
+  p->max = hi;
+  p->constant = lo == hi;
+}
+
+// The quantile of `permille` / 1000 of v[0..n), by linear interpolation
+// between order statistics at h = (n - 1) * permille / 1000, whose integer
+// part and fraction are exact. v[0..*from) must hold no value above those
+// of v[*from..n); the call moves the order statistics it needs into place
+// and advances *from, so quantiles asked in increasing order share the work.
+double Quantile(double* v, int32_t n, int32_t permille, int32_t* from) {
+  const int64_t scaled = int64_t{n - 1} * permille;
+  const int32_t i = static_cast<int32_t>(scaled / 1000);
+  std::nth_element(v + *from, v + i, v + n);
+  *from = i;
+  const ext lo = v[i];
+  if (scaled % 1000 == 0) return static_cast<double>(lo);
+  const ext hi = *std::min_element(v + i + 1, v + n);
+  const ext fraction = static_cast<ext>(scaled % 1000) / 1000.0L;
+  return static_cast<double>(lo + fraction * (hi - lo));
+}
+
+// The sweeps of v[0..n) in bins 1..numbins of parameter j by the programs'
+// own rule; a flat slot counts none.
+void CountBins(const double* v, int32_t n, const Histograms& h, int32_t j, ParamStats* p) {
+  std::fill(p->bins, p->bins + kFreqBins, 0);
+  p->outside = 0;
+  const SlotScale& s = h.slot[SlotOf(j)];
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t b = s.flat ? 0 : HistoBin(v[i], h.xmin[j], s);
+    if (b >= 1 && b <= h.numintvls) ++p->bins[b];
+    else ++p->outside;
+  }
+}
+
+/* === One count === */
+
+// The numbers of count k from the store, whose rows 1..3k hold its
+// numsweeps (>= 1) sweeps in columns 1..numsweeps. Reorders the rows.
+void CountNumbers(int32_t k, int32_t numsweeps, int32_t numbins, CountStats* c) {
+  c->numsweeps = numsweeps;
+  c->geometry = Histograms{};
+  c->geometry.numintvls = numbins;
+  c->geometry.numpars = 3 * k;
+  c->geometry.numsweeps = numsweeps;
+  HistoGeometry(xorig, &c->geometry);
+  for (int32_t j = 1; j <= 3 * k; ++j) {
+    double* v = &xorig[j][1];  // column 0 unused
+    ParamStats* p = &c->param[j];
+    Moments(v, numsweeps, p);
+    CountBins(v, numsweeps, c->geometry, j, p);
+    int32_t from = 0;
+    p->q025 = Quantile(v, numsweeps, 25, &from);
+    p->median = Quantile(v, numsweeps, 500, &from);
+    p->q975 = Quantile(v, numsweeps, 975, &from);
+  }
+}
+
+/* === The series of k === */
+
+void Trace(const uint8_t* series, int32_t length, SeriesChecks* s) {
+  s->tracecolumns = std::min(length, kTraceColumns);
+  for (int32_t c = 0; c <= s->tracecolumns; ++c)
+    s->tracefrom[c] = s->tracecolumns == 0 ? 0 : static_cast<int32_t>(int64_t{c} * length / s->tracecolumns);
+  for (int32_t c = 0; c < s->tracecolumns; ++c) {
+    std::fill(s->tracecount[c], s->tracecount[c] + kMaxComps + 1, 0);
+    for (int32_t i = s->tracefrom[c]; i < s->tracefrom[c + 1]; ++i) ++s->tracecount[c][series[i]];
+  }
+}
+
+void RunningShares(const uint8_t* series, int32_t length, SeriesChecks* s) {
+  s->runningpoints = std::min(length, kRunningPoints);
+  int32_t counts[kMaxComps + 1] = {};
+  int32_t i = 0;
+  for (int32_t p = 0; p < s->runningpoints; ++p) {
+    s->runningat[p] = static_cast<int32_t>(int64_t{p + 1} * length / s->runningpoints);
+    for (; i < s->runningat[p]; ++i) ++counts[series[i]];
+    std::copy(counts, counts + kMaxComps + 1, s->runningcount[p]);
+  }
+}
+
+// Whether the share of some count differs between the halves by more than
+// kHalvesPoints percentage points, compared exactly in integers.
+bool HalvesDiffer(const SeriesChecks& s) {
+  const int64_t n0 = s.halflength[0], n1 = s.halflength[1];
+  if (n0 == 0 || n1 == 0) return false;
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    const int64_t apart = s.halfcount[0][k] * n1 - s.halfcount[1][k] * n0;  // (share0 - share1) n0 n1
+    if ((apart < 0 ? -apart : apart) * 100 > kHalvesPoints * n0 * n1) return true;
+  }
+  return false;
+}
+
+void Halves(const uint8_t* series, int32_t length, SeriesChecks* s) {
+  s->halflength[0] = length / 2;
+  s->halflength[1] = length - length / 2;
+  for (int h = 0; h < 2; ++h) std::fill(s->halfcount[h], s->halfcount[h] + kMaxComps + 1, 0);
+  for (int32_t i = 0; i < length; ++i) ++s->halfcount[i < length / 2 ? 0 : 1][series[i]];
+  s->halvesdiffer = HalvesDiffer(*s);
+}
+
+void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s) {
+  s->length = length;
+  Trace(series, length, s);
+  RunningShares(series, length, s);
+  Halves(series, length, s);
+  s->ess = SeriesEss(series, length);
+}
+
+}  // namespace
+
+bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, SweepStats* stats,
+                    ShortRecord* shortrecord, Failure* failure) {
+  stats->numcounts = std::min(kmax, kMaxComps);
+  stats->numbins = numbins;
+  for (CountStats& c : stats->count) c.numsweeps = 0;
+  SampleSeries series{seriesk, 0};
+  if (!SampleRead(path, kmax, shortrecord, failure, &series)) return false;
+  if (SampleHeldFailure(failure)) {
+    SampleRelease();
+    return false;
+  }
+  for (int32_t k = 1; k <= stats->numcounts; ++k) {
+    if (!SampleSelectQuiet(k, failure)) return false;
+    if (numobsns0 > 0) CountNumbers(k, numobsns0, numbins, &stats->count[k]);
+  }
+  SampleRelease();
+  SeriesNumbers(seriesk, series.length, &stats->series);
+  return true;
+}
