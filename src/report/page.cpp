@@ -87,6 +87,7 @@ const char kStyle[] =
     "svg .title{font-size:12px;font-weight:600;fill:#1c2430}\n"
     "svg .sub{fill:#6b7685}\n"
     ".frame{fill:#fbfcfd;stroke:#b8c1cc}\n"
+    ".still{fill:#f5e8c8}\n"
     ".grid{stroke:#e6e9ee}\n"
     ".tick{stroke:#8a94a3}\n"
     ".hist{fill:#a9c8e8;stroke:#2d5f93;stroke-width:1;stroke-linejoin:round}\n"

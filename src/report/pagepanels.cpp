@@ -235,7 +235,7 @@ void AttrDrawn(Markup* m, const RecordView& v) {
 // A constant parameter's panel body: its value in words, in the frame.
 void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
   Tag(m, "rect");
-  Attr(m, "class", "frame");
+  Attr(m, "class", "frame still");
   AttrPx(m, "x", a.left);
   AttrPx(m, "y", a.top);
   AttrPx(m, "width", a.right - a.left);

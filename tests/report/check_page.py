@@ -240,7 +240,7 @@ def check_panels(root, records, order, counts, samples):
         lines = list(svg.iter(SVG + "polyline"))
         if len(lines) != 1:
             fail("panel %s: %d polylines" % (key, len(lines)))
-        wanted, bincounts = drawn("panel %s" % (key,), svg, points, counts.get(k) if samples else None)
+        wanted, bincounts = drawn("panel %s" % (key,), svg, points, counts.get(k))
         if samples is not None and bincounts is None:
             fail("panel %s: no data-counts though the sample file is there" % (key,))
         checked += check_pixels("panel %s" % (key,), svg, polyline_pixels(lines[0]), wanted)
@@ -272,7 +272,7 @@ def check_overlays(root, records, order, counts, samples):
                 pixels = [(float(e.get("x1")), float(e.get("y2")))]
                 check_pixels(key, svg, pixels, [(values[0], 0.0)])
                 continue
-            wanted, _ = drawn(key, e, records[(k, j)], counts.get(k) if samples else None)
+            wanted, _ = drawn(key, e, records[(k, j)], counts.get(k))
             check_pixels(key, svg, polyline_pixels(e), wanted)
     return len(overlays)
 
