@@ -234,13 +234,7 @@ void AttrDrawn(Markup* m, const RecordView& v) {
 
 // A constant parameter's panel body: its value in words, in the frame.
 void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
-  Tag(m, "rect");
-  Attr(m, "class", "frame still");
-  AttrPx(m, "x", a.left);
-  AttrPx(m, "y", a.top);
-  AttrPx(m, "width", a.right - a.left);
-  AttrPx(m, "height", a.bottom - a.top);
-  EndEmpty(m);
+  DrawFrame(m, a, "frame still");
   char value[kNumberTextCap];
   TextShortest(p.min, value);
   StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
