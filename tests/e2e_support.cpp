@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,61 @@ Snapshot Take(const fs::path& dir) {
     else s[name] = "file: " + ReadFile(e.path());
   }
   return s;
+}
+
+namespace {
+
+constexpr char kFilePrefix[] = "file: ";  // what Take puts before a file's bytes
+
+bool IsFile(const std::string& entry) { return entry.starts_with(kFilePrefix); }
+
+// What an entry is: "file of 1234 bytes", "folder", "fifo", "link to x".
+std::string Kind(const std::string& entry) {
+  if (!IsFile(entry)) return entry;
+  return "file of " + std::to_string(entry.size() - (sizeof kFilePrefix - 1)) + " bytes";
+}
+
+// Up to 24 bytes of `text` from `at`, printable, in quotes.
+std::string Excerpt(const std::string& text, size_t at) {
+  std::string out = "\"";
+  for (size_t i = at; i < text.size() && i < at + 24; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02x", c);
+      out += esc;
+    }
+  }
+  return out + (at + 24 < text.size() ? "\"..." : "\"");
+}
+
+// How the entry `was` became `now`.
+std::string Change(const std::string& was, const std::string& now) {
+  if (!IsFile(was) || !IsFile(now)) return "was " + Kind(was) + ", now " + Kind(now);
+  const std::string a = was.substr(sizeof kFilePrefix - 1), b = now.substr(sizeof kFilePrefix - 1);
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::string text = a.size() == b.size() ? "size " + std::to_string(a.size())
+                                          : "size " + std::to_string(a.size()) + ", now " + std::to_string(b.size());
+  return text + "; first difference at byte " + std::to_string(at) + ": was " + Excerpt(a, at) + ", now " +
+         Excerpt(b, at);
+}
+
+}  // namespace
+
+testing::AssertionResult SameSnapshot(const Snapshot& before, const Snapshot& now) {
+  std::string diff;
+  for (const auto& [name, was] : before) {
+    const auto it = now.find(name);
+    if (it == now.end()) diff += "\n  missing: " + name + " (" + Kind(was) + ")";
+    else if (it->second != was) diff += "\n  changed: " + name + ": " + Change(was, it->second);
+  }
+  for (const auto& [name, entry] : now)
+    if (!before.contains(name)) diff += "\n  added: " + name + " (" + Kind(entry) + ")";
+  if (diff.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the folder is not as it was:" << diff;
 }
 
 std::vector<std::string> TempFilesLeft(const fs::path& dir) {
@@ -171,4 +227,15 @@ RunResult FinishProgram(Child* child) {
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = child->seen;
   return r;
+}
+
+bool StopProgram(Child* child) {
+  kill(child->pid, SIGSTOP);
+  int wstatus = 0;
+  return waitpid(child->pid, &wstatus, WUNTRACED) == child->pid && WIFSTOPPED(wstatus);
+}
+
+void SignalStoppedProgram(Child* child, int sig) {
+  kill(child->pid, sig);  // held by the kernel until the child runs again
+  kill(child->pid, SIGCONT);
 }

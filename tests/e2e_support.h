@@ -4,6 +4,8 @@
 
 #include "fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -49,6 +51,12 @@ void WriteRun(const std::filesystem::path& folder, int kmax, const std::string& 
 using Snapshot = std::map<std::string, std::string>;
 Snapshot Take(const std::filesystem::path& dir);
 
+// Whether the folder's snapshot `now` is the snapshot `before`. A failure
+// names only the entries that differ, and how: missing, added, another
+// kind, or a file's size and its first differing byte with a short excerpt
+// of both sides.
+testing::AssertionResult SameSnapshot(const Snapshot& before, const Snapshot& now);
+
 // The entries under `dir` (any depth, relative to it, sorted) whose names
 // hold ".tmp-": the temporary files a run makes beside ParHistos.d and
 // ReadyFileFlag.d ("<target>.tmp-<pid>-<n>"). A run must leave none behind.
@@ -76,3 +84,11 @@ bool AwaitText(Child* child, const std::string& text);
 // Closes the child's standard input (end of input is its key), reads the
 // rest of its output and error, and waits for it to end.
 RunResult FinishProgram(Child* child);
+
+// Stops the child (SIGSTOP) and waits until it is stopped; false when it
+// ended instead.
+bool StopProgram(Child* child);
+
+// Sends `sig` to the stopped child and lets it go on (SIGCONT), so that it
+// meets the signal where it stood.
+void SignalStoppedProgram(Child* child, int sig);

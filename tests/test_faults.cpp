@@ -170,7 +170,7 @@ TEST(Faults, BadInputStopsWithOneLineAndTouchesNoFile) {
     RunResult r = RunProgram(PH50_QUICK, c.args, dir.path);
     EXPECT_EQ(r.status, c.status);
     ExpectErrorReport(r, c.err, c.lines);
-    EXPECT_EQ(Take(dir.path), before) << "a failed run changes no file";
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path))) << "a failed run changes no file";
   }
 }
 
@@ -288,7 +288,7 @@ TEST(Faults, PlotFileThatCannotBeWrittenToTheEnd) {
     EXPECT_EQ(r.status, 1);
     ExpectErrorReport(r, {"parhistos50: d/ParHistos.d: cannot write the plot file: File too large; "
                           "nothing was changed\n"});
-    EXPECT_EQ(Take(dir.path), before);
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
   }
 }
 
@@ -310,7 +310,7 @@ TEST(Capacity, SweepsOfOneCountUpTo209999) {
   r = RunProgram(PH50_QUICK, {"d"}, dir.path);
   EXPECT_EQ(r.status, 1);
   ExpectErrorReport(r, {"parhistos50: d/1.Par:210002: ", "209999", "near '1'"});
-  EXPECT_EQ(Take(dir.path), before);
+  EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
 }
 
 TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
@@ -343,7 +343,7 @@ TEST(Capacity, TwelveComponentsAndKmaxAboveTwelve) {
   EXPECT_NE(r.out.find("at k=12 components, numsweeps=2\n"), std::string::npos);
   EXPECT_EQ(r.out.find("at k=13"), std::string::npos);
   ExpectErrorReport(r, {"parhistos50: d/1.Par:4: ", "12", "near '13'"});
-  EXPECT_EQ(Take(dir.path), before);
+  EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
 }
 
 
@@ -413,7 +413,7 @@ TEST(Capacity, ProblemsAreReportedAtTheTurnOfTheirCount) {
     RunResult r = RunMerged(dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Opening("d") + c.transcript);
-    EXPECT_EQ(Take(dir.path), before);
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
   }
 }
 
@@ -442,7 +442,7 @@ TEST(Capacity, SweepsBeyondTheMemoryLeftFailCleanly) {
   EXPECT_EQ(r.status, 1);
   ExpectErrorReport(r, {"parhistos50: d/1.Par:", ": not enough memory to keep the sweeps near '1"});
   EXPECT_EQ(r.out, Opening("d")) << "nothing after the opening texts";
-  EXPECT_EQ(Take(dir.path), before);
+  EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
 }
 
 // A kmax below 1 has no counts to process: the sample file is never opened,

@@ -191,6 +191,37 @@ TEST(Interference, InterruptAtThePromptKeepsTheNewPlotFile) {
   }
 }
 
+// An interrupt while a count is being written: the run is stopped at its
+// line "at k=2", when its plot file is open under the temporary name (so
+// the test really is mid-write), then given the signal and let go on. It
+// dies of the signal, leaves no temporary file, and the folder, an earlier
+// plot file included, is as it was. The run is large enough (400,000
+// sweeps, kmax 12) that counts 3..12 take a good part of a second.
+TEST(Interference, InterruptWhileACountIsWrittenChangesNothing) {
+  TempDir dir;
+  ASSERT_EQ(RunProgram(GENRUN, {"d", "400000", "12"}, dir.path).status, 0);
+  WriteFile(dir.path / "d" / "ParHistos.d", kEarlier);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const Snapshot before = Take(dir.path);
+    Child c;
+    StartProgram(&c, PH50_QUICK, {"d"}, dir.path);
+    const bool stopped = AwaitText(&c, "at k=2 ") && StopProgram(&c);
+    if (!stopped) {
+      kill(c.pid, SIGKILL);
+      const RunResult r = FinishProgram(&c);
+      FAIL() << "not stopped mid-write: " << r.out << r.err;
+    }
+    const std::vector<std::string> pending{TempName("d/ParHistos.d", c.pid, 1)};
+    EXPECT_EQ(TempFilesLeft(dir.path), pending) << "stopped while the plot file is written";
+    SignalStoppedProgram(&c, sig);
+    RunResult r = FinishProgram(&c);
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_EQ(r.out.find("Output in file"), std::string::npos);
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
+  }
+}
+
 TEST(Interference, ReaderThatQuitsEarlyDoesNotEndTheRun) {
   const std::string plot = SingleRunPlot(PH50_QUICK, 2, kFiveRecords);
   TempDir dir;

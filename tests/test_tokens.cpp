@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "input/tokens.h"
@@ -78,6 +83,99 @@ TEST(Tokens, RealsConvertCorrectlyRoundedAndFinite) {
   EXPECT_TRUE(v == 0.0 && std::signbit(v));
 }
 
+// The bits of the double that from_chars makes of a real token: the correctly
+// rounded value, the reference for every conversion of the scanner.
+uint64_t ReferenceBits(const std::string& text) {
+  const char* first = text.data() + (text[0] == '+');  // from_chars refuses '+'
+  double v = 0.0;
+  auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), v);
+  EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+  return std::bit_cast<uint64_t>(v);
+}
+
+// Converts every token with TokIsReal and, from a file, with TokReal, and
+// checks both bit for bit against from_chars.
+void ExpectConvertedAsFromChars(const std::vector<std::string>& tokens);
+
+// Token classes on both sides of every limit of the exact conversion (an
+// integer of the digits below 2^53, at most 18 digits, a decimal exponent
+// within +-22) and the roundings that must come out as from_chars has them.
+TEST(Tokens, RealsConvertBitForBitAsFromChars) {
+  const std::vector<std::string> tokens = {
+      // lengths, signs, points
+      "0", "7", "-7", "+7", "0.5", "-0.5", "+.5", "5.", "-5.", ".000001", "0.187960", "100.444931",
+      "-3.25", "123456789", "1234567890", "12345.6789", "0.123456789012345", "1.23456789012345678",
+      "0.1234567890123456789", "12345678901234567890.5",
+      // zeros, with and without sign and exponent
+      "0.0", "-0", "-0.000", "+0e-99", "-0e99", "000000000000000000000000.0",
+      // leading zeros, which count toward the 18 digits but not the value
+      "007", "-000123.4500", "0.000000000000000001", "0.0000000000000000001", "00000000000000000001",
+      // exponents: the exact powers up to 10^22 and one past, in both directions
+      "1e22", "1e23", "-1E+22", "1e-22", "1e-23", "1.5e-3", "15e-4", "4.7e+05", "9.5E-7",
+      "123456789012345e-22", "123456789012345e-23", "1234567890123456e7", "12345678901234e22",
+      "0.001e-20", "0.001e-21", "100e20", "100e21",
+      // the limit of the integer of digits: 2^53 - 1, 2^53 and 2^53 + 1 (a tie)
+      "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740995",
+      "900719925474099.1", "900719925474099.2e1", "-9007199254740993e-16", "999999999999999999",
+      "999999999999999999e-22",
+      // ties of the multiplication: m * 10 lies halfway between two doubles
+      "1801439850948199e1", "1801439850948201e1", "-1801439850948199e1",
+      // ties and near-ties beyond the exact conversion
+      "9007199254740993e3", "0.30000000000000004", "2.5e-16", "1.0000000000000002220446",
+      // largest and smallest, subnormals
+      "1.7976931348623157e308", "2.2250738585072014e-308", "2.2250738585072011e-308", "1e-310",
+      "4.9406564584124654e-324", "4.9e-324", "-1e-320", "1e300", "9e-300"};
+  ExpectConvertedAsFromChars(tokens);
+}
+
+// A random token of the shapes the sample files hold and of every other
+// shape near them: up to 20 digits, leading zeros, an optional point, sign
+// and exponent of one or two digits.
+std::string RandomReal(std::mt19937_64& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+  std::string t;
+  const int sign = pick(4);
+  if (sign == 1) t += '-';
+  if (sign == 2) t += '+';
+  int intdigits = pick(4) == 0 ? pick(21) : pick(4);
+  int fracdigits = pick(3) == 0 ? -1 : (pick(4) == 0 ? pick(21) : pick(9));  // -1: no point
+  if (intdigits == 0 && fracdigits <= 0) intdigits = 1;
+  const int zeros = pick(4) == 0 ? pick(6) : 0;  // leading zeros of the digits
+  for (int i = 0; i < intdigits; ++i) t += static_cast<char>('0' + (i < zeros ? 0 : pick(10)));
+  if (fracdigits >= 0) {
+    t += '.';
+    for (int i = 0; i < fracdigits; ++i)
+      t += static_cast<char>('0' + (intdigits == 0 && i < zeros ? 0 : pick(10)));
+  }
+  if (pick(3) == 0) {
+    t += pick(2) ? 'e' : 'E';
+    const int e = pick(61) - 30;
+    t += e < 0 ? "-" : (pick(2) ? "+" : "");
+    t += std::to_string(e < 0 ? -e : e);
+  }
+  return t;
+}
+
+// Two million random tokens, seeded, through both conversions.
+TEST(Tokens, RandomRealsConvertBitForBitAsFromChars) {
+  std::mt19937_64 rng(20261212);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 2000000; ++i) tokens.push_back(RandomReal(rng));
+  // and integers of digits around 2^53, where the exact conversion stops
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t m = (uint64_t{1} << 53) - 100000 + rng() % 200000;
+    std::string t = std::to_string(m);
+    const size_t point = rng() % (t.size() + 1);
+    if (point < t.size()) t.insert(t.begin() + static_cast<ptrdiff_t>(point), '.');
+    if (rng() % 2) {
+      t += 'e';
+      t += std::to_string(static_cast<int>(rng() % 47) - 23);
+    }
+    tokens.push_back(t);
+  }
+  ExpectConvertedAsFromChars(tokens);
+}
+
 // Writes `text` to a file, opens it and returns the path (kept alive by dir).
 std::string OpenText(const TempDir& dir, const std::string& text) {
   std::string path = (dir.path / "f").string();
@@ -85,6 +183,30 @@ std::string OpenText(const TempDir& dir, const std::string& text) {
   Failure f;
   EXPECT_TRUE(TokOpen(path.c_str(), &f));
   return path;
+}
+
+void ExpectConvertedAsFromChars(const std::vector<std::string>& tokens) {
+  std::string text;
+  int failures = 0;
+  for (const std::string& t : tokens) {
+    double v = -77.0;
+    ASSERT_TRUE(TokIsReal(t.data(), t.size(), &v)) << t;
+    if (std::bit_cast<uint64_t>(v) != ReferenceBits(t) && ++failures <= 10)
+      ADD_FAILURE() << "TokIsReal(" << t << ") gives " << v;
+    text += t;
+    text += '\n';
+  }
+  TempDir dir;
+  OpenText(dir, text);
+  for (const std::string& t : tokens) {
+    double v = -77.0;
+    ASSERT_EQ(TokReal(&v), Tok::Ok) << t;
+    if (std::bit_cast<uint64_t>(v) != ReferenceBits(t) && ++failures <= 10)
+      ADD_FAILURE() << "TokReal reads " << t << " as " << v;
+  }
+  EXPECT_EQ(TokSkipReal(), Tok::End);
+  TokClose();
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(Scanner, AnyWhitespaceSeparatesAndLinesAreCounted) {

@@ -4,13 +4,20 @@
 #include "input/tokens.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "common/pow10.h"
 #include "platform/platform.h"
+
+// The exact conversion below needs each double operation rounded once, to a
+// double: SSE2 arithmetic on x86 (-msse2 -mfpmath=sse in 32-bit builds), not
+// x87 registers, whose wider intermediates would round twice.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in double");
 
 namespace {
 
@@ -138,10 +145,22 @@ void TakeToken(const char* tokend) {
   sc.toklen = sc.pos - sc.tokstart;
 }
 
+// The parts of a real token whose syntax is checked, for its conversion: an
+// optional sign, `intcount` digits from `digits`, and when `fraccount` > 0 a
+// point and that many digits after them, times 10^exponent.
+struct RealParts {
+  const char* digits;
+  ptrdiff_t intcount, fraccount;
+  int exponent;
+  bool negative;
+};
+
 // A real token at s followed by whitespace, with at most 200 integer digits
 // and at most two exponent digits: its magnitude stays below 1e300, so it is
-// finite. Returns its end, or nullptr when the full checks must decide.
-[[gnu::always_inline]] inline const char* PlainReal(const char* s) {
+// finite. Returns its end and fills `parts`, or returns nullptr when the full
+// checks must decide.
+[[gnu::always_inline]] inline const char* PlainReal(const char* s, RealParts* parts) {
+  const bool negative = *s == '-';
   const char* p = s + (*s == '+' || *s == '-');
   const char* intstart = p;
   while (IsDigit(*p)) ++p;
@@ -153,12 +172,17 @@ void TakeToken(const char* tokend) {
     fracdigits = p - fracstart;
   }
   if (intdigits + fracdigits == 0 || intdigits > 200) return nullptr;
+  int exponent = 0;
   if ((*p | 0x20) == 'e') {
+    const bool negexp = p[1] == '-';
     p += 1 + (p[1] == '+' || p[1] == '-');
     const char* expdigits = p;
     while (IsDigit(*p)) ++p;
     if (p == expdigits || p - expdigits > 2) return nullptr;
+    for (const char* d = expdigits; d != p; ++d) exponent = exponent * 10 + (*d - '0');
+    if (negexp) exponent = -exponent;
   }
+  *parts = RealParts{intstart, intdigits, fracdigits, exponent, negative};
   return IsSpaceAt(p) ? p : nullptr;
 }
 
@@ -186,10 +210,12 @@ bool IsIntShape(const char* s, size_t len) {
 
 // The shape of a real token: sign, digits, optional point, optional exponent.
 // magnitude: decimal exponent of the leading nonzero digit; zero: no such digit.
-bool RealShape(const char* s, size_t len, int* magnitude, bool* zero) {
+bool RealShape(const char* s, size_t len, int* magnitude, bool* zero, RealParts* parts) {
   const char* p = s;
   const char* e = s + len;
+  parts->negative = p != e && *p == '-';
   if (p != e && (*p == '+' || *p == '-')) ++p;
+  parts->digits = p;
   int digits = 0, intdigits = 0, firstnonzero = -1;
   for (; p != e && *p >= '0' && *p <= '9'; ++p, ++digits)
     if (firstnonzero < 0 && *p != '0') firstnonzero = digits;
@@ -211,6 +237,54 @@ bool RealShape(const char* s, size_t len, int* magnitude, bool* zero) {
   if (p != e) return false;
   *zero = firstnonzero < 0;
   *magnitude = intdigits - 1 - firstnonzero + exponent;
+  parts->intcount = intdigits;
+  parts->fraccount = digits - intdigits;
+  parts->exponent = exponent;
+  return true;
+}
+
+// The digits of a token read as one integer, the point left out, when there
+// are at most 18: summed in 32-bit integers of at most nine digits (cheap in
+// 32-bit code too), joined by one step in double. Returns 2^53 or more when
+// the value may not be exact: every integer below 2^53 is an exact double, and
+// a step that rounds gives 2^53 or more, as rounding keeps order.
+constexpr double kTwoPow53 = 9007199254740992.0;
+
+double DigitsValue(const RealParts& parts) {
+  const ptrdiff_t n = parts.intcount + parts.fraccount;
+  if (n > 18) return kTwoPow53;
+  auto digit = [&](ptrdiff_t i) {  // the point, if any, follows digit intcount - 1
+    return static_cast<uint32_t>(parts.digits[i + (i >= parts.intcount)] - '0');
+  };
+  const ptrdiff_t high = n < 9 ? n : 9;
+  uint32_t v = 0;
+  for (ptrdiff_t i = 0; i < high; ++i) v = v * 10 + digit(i);
+  const double value = static_cast<double>(static_cast<int32_t>(v));
+  if (n == high) return value;
+  uint32_t low = 0;
+  for (ptrdiff_t i = high; i < n; ++i) low = low * 10 + digit(i);
+  return value * kExactPow10[n - high] + static_cast<double>(static_cast<int32_t>(low));
+}
+
+// The value of a checked real token when its digits, read as an integer
+// (point left out), lie below 2^53 and its decimal exponent within +-22:
+// both factors are exact doubles, so the one correctly rounded
+// multiplication or division is the correctly rounded value of the token,
+// which from_chars gives as well. Returns false for every other token.
+bool ExactReal(const RealParts& parts, double* value) {
+  double m = DigitsValue(parts);
+  if (!(m < kTwoPow53)) return false;
+  const ptrdiff_t exponent = parts.exponent - parts.fraccount;
+  if (m == 0.0) {
+    // zero, whatever the exponent
+  } else if (exponent < 0 && exponent >= -kMaxExactPow10) {
+    m = m / kExactPow10[-exponent];
+  } else if (exponent >= 0 && exponent <= kMaxExactPow10) {
+    m = m * kExactPow10[exponent];
+  } else {
+    return false;
+  }
+  *value = parts.negative ? -m : m;
   return true;
 }
 
@@ -236,7 +310,9 @@ bool TokIsInt(const char* text, size_t len, int32_t* value) {
 bool TokIsReal(const char* text, size_t len, double* value) {
   int magnitude = 0;
   bool zero = false;
-  if (!RealShape(text, len, &magnitude, &zero)) return false;
+  RealParts parts;
+  if (!RealShape(text, len, &magnitude, &zero, &parts)) return false;
+  if (ExactReal(parts, value)) return true;
   const char* p = text[0] == '+' ? text + 1 : text;  // from_chars refuses '+'
   double v = 0.0;
   auto [ptr, ec] = std::from_chars(p, text + len, v);
@@ -251,7 +327,8 @@ bool TokIsReal(const char* text, size_t len, double* value) {
 bool TokIsRealSyntax(const char* text, size_t len) {
   int magnitude = 0;
   bool zero = false;
-  if (!RealShape(text, len, &magnitude, &zero)) return false;
+  RealParts parts;
+  if (!RealShape(text, len, &magnitude, &zero, &parts)) return false;
   if (zero || magnitude < 308) return true;  // below 1e308: always finite
   double v;
   return TokIsReal(text, len, &v);
@@ -290,7 +367,12 @@ Tok TokInt(int32_t* value) {
 
 Tok TokReal(double* value) {
   SkipBlanks();
-  if (const char* tokend = PlainReal(buf + sc.pos)) {
+  RealParts parts;
+  if (const char* tokend = PlainReal(buf + sc.pos, &parts)) {
+    if (ExactReal(parts, value)) {
+      TakeToken(tokend);
+      return Tok::Ok;
+    }
     const char* from = buf + sc.pos + (buf[sc.pos] == '+');  // from_chars refuses '+'
     double v = 0.0;
     auto [ptr, ec] = std::from_chars(from, tokend, v);
@@ -308,7 +390,8 @@ Tok TokReal(double* value) {
 
 Tok TokSkipReal() {
   SkipBlanks();
-  if (const char* tokend = PlainReal(buf + sc.pos)) {
+  RealParts parts;
+  if (const char* tokend = PlainReal(buf + sc.pos, &parts)) {
     TakeToken(tokend);
     return Tok::Ok;
   }
@@ -331,7 +414,8 @@ Tok TokSkipReals(int64_t n) {
         lines += c == kNewline;
         ++p;
       }
-      const char* tokend = PlainReal(p);
+      RealParts parts;
+      const char* tokend = PlainReal(p, &parts);
       if (tokend == nullptr) break;
       last = p;
       p = tokend;

@@ -14,6 +14,14 @@ namespace {
 
 bool consolefailed = false;  // a console text could not be written: said once
 
+// For a run that ends with an error: where the program's console window
+// would close with the message, waits for a key so it can be read; then
+// returns `status`.
+int HoldConsoleAndReturn(int status) {
+  PlatformHoldConsoleOnError();
+  return status;
+}
+
 // The longest data folder name when the longest path inside it ends in a
 // suffix of `suffixlen` bytes: that path must leave room for a temporary name.
 int MaxFolderName(size_t suffixlen) { return kPendingTargetMax - static_cast<int>(suffixlen); }
@@ -66,11 +74,6 @@ bool FlushConsoleText(const char* program) {
     PlatformPrintText(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(err));
   consolefailed = true;
   return false;
-}
-
-int HoldConsoleAndReturn(int status) {
-  PlatformHoldConsoleOnError();
-  return status;
 }
 
 int EndFailedRun(const char* program, const Failure& f) {

@@ -53,11 +53,6 @@ int UsageError(const char* program, const char* problem);
 // the caller goes on.
 bool FlushConsoleText(const char* program);
 
-// For a run that ends with an error: where the program's console window
-// would close with the message, waits for a key so it can be read; then
-// returns `status`.
-int HoldConsoleAndReturn(int status);
-
 // Ends a failed run of `program`: prints `f` on standard error, removes what
 // the run created but did not finish, and nothing else (`f` may name a
 // pending file, so it is printed first), holds the console; returns the

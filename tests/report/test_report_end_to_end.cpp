@@ -2,10 +2,17 @@
 // temporary folder. A good run writes the page and nothing else; a missing
 // plot or sample file leaves its part out with a note and one warning line;
 // a bad command line, a malformed file or nothing to report ends with one
-// error line and leaves every file as it was, an earlier page included. The
-// sample and init files' errors are the programs' own lines.
+// error line and leaves every file as it was, an earlier page included, as
+// does an interrupt while the page is written. The sample and init files'
+// errors are the programs' own lines.
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,7 +71,7 @@ TEST(Report, AGoodRunWritesThePageAndNothingElse) {
   const std::string page = after["d/ParHistos.html"];
   EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
   after["d/ParHistos.html"] = before.at("d/ParHistos.html");
-  EXPECT_EQ(after, before) << "the page is the only change";
+  EXPECT_TRUE(SameSnapshot(before, after)) << "the page is the only change";
   // kmax 2 with sweeps of both counts: 3 + 6 panels, a counts chart.
   EXPECT_EQ(Occurrences(page, "class=\"panel\""), 9u);
   EXPECT_NE(page.find("<section id=\"counts\">"), std::string::npos);
@@ -82,6 +89,9 @@ TEST(Report, CommandLine) {
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
+      // The page's temporary name, the longest path, leaves 4062 for the folder.
+      {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
+       "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help", {"--help"}, 0, "usage: parhistos-report [--names FIRST,SECOND,THIRD] DATAFOLDER\n", ""},
       {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
       {"--names without a value", {"--names"}, 2, "", "--names takes three names separated by commas"},
@@ -105,7 +115,7 @@ TEST(Report, CommandLine) {
     if (c.status == 0) {
       EXPECT_EQ(r.err, "");
     }
-    EXPECT_EQ(Take(dir.path), before);
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
   }
 }
 
@@ -224,7 +234,7 @@ TEST(Report, NothingToReportOrAMalformedFileLeavesEveryFileAsItWas) {
     RunResult r = RunProgram(REPORT, {"d"}, dir.path);
     EXPECT_EQ(r.status, 1);
     ExpectOneErrorLine(r, c.error);
-    EXPECT_EQ(Take(dir.path), before);
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
   }
 }
 
@@ -264,7 +274,7 @@ TEST(Report, SampleAndInitFileErrorsAreTheProgramsOwnLines) {
     EXPECT_EQ(report.err, expected);
     EXPECT_NE(report.err, "") << "every case gives a line";
     if (c.status != 0) {
-      EXPECT_EQ(Take(dir.path / "d"), before);
+      EXPECT_TRUE(SameSnapshot(before, Take(dir.path / "d")));
     }
   }
 }
@@ -353,7 +363,77 @@ TEST(Report, APageThatCannotBeWrittenChangesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "parhistos-report: d/ParHistos.html: cannot write the report: File too large; "
                    "nothing was changed\n");
-  EXPECT_EQ(Take(dir.path), before);
+  EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
+}
+
+// A plot file of every count 1..12 with `bins` bins per record, as the
+// reader takes it: a page of it at 499 bins is about 21 MB.
+std::string PlotFileOfAllCounts(int bins) {
+  std::string text = "12\n";
+  char line[64];
+  for (int k = 1; k <= 12; ++k) {
+    for (int j = 1; j <= 3 * k; ++j) {
+      std::snprintf(line, sizeof line, "%2d %2d\n%d\n", k, j, 2 * (bins + 1));
+      text += line;
+      for (int p = 0; p < 2 * (bins + 1); ++p) {
+        std::snprintf(line, sizeof line, "%d.%06de+000\t %d.%06de+000\n", 1 + p / 250, p % 250 * 4000, 1 + j % 9,
+                      (p * 37 + k) % 1000000);
+        text += line;
+      }
+    }
+  }
+  return text;
+}
+
+// Waits until a file whose name starts with `prefix` is created in the
+// folder that `watch` (an inotify descriptor) watches; false after 20 s.
+bool AwaitCreated(int watch, const std::string& prefix) {
+  alignas(inotify_event) char events[4096];
+  for (int waited = 0; waited < 200; ++waited) {
+    pollfd p{watch, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (e->len > 0 && std::string(e->name).starts_with(prefix)) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return false;
+}
+
+// An interrupt while the page is written: the run is stopped as soon as its
+// temporary page appears (so the test really is mid-write), then given the
+// signal and let go on. It dies of the signal, leaves no temporary file,
+// and the folder, an earlier page included, is as it was.
+TEST(Report, InterruptWhileThePageIsWrittenChangesNothing) {
+  TempDir dir;
+  fs::create_directories(dir.path / "d");
+  WriteFile(dir.path / "d" / "ParHistos.d", PlotFileOfAllCounts(499));
+  WriteFile(dir.path / "d" / "ParHistos.html", kEarlierPage);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const auto before = Take(dir.path);
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir.path / "d").c_str(), IN_CREATE), 0);
+    Child c;
+    StartProgram(&c, REPORT, {"d"}, dir.path);
+    const bool stopped = AwaitCreated(watch, "ParHistos.html.tmp-") && StopProgram(&c);
+    close(watch);
+    if (!stopped) {
+      kill(c.pid, SIGKILL);
+      const RunResult r = FinishProgram(&c);
+      FAIL() << "not stopped mid-write: " << r.out << r.err;
+    }
+    const std::vector<std::string> pending{"ParHistos.html.tmp-" + std::to_string(c.pid) + "-1"};
+    EXPECT_EQ(TempFilesLeft(dir.path / "d"), pending) << "stopped while the page is written";
+    SignalStoppedProgram(&c, sig);
+    RunResult r = FinishProgram(&c);
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
+  }
 }
 
 }  // namespace
