@@ -448,6 +448,7 @@ void WriteCountSection(Markup* m, const Page& page, int32_t k) {
     Put(m, " of the run");
   }
   Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
+  WriteCountSummary(m, page, k);
   WriteScaleNote(m, page, cv);
   if (k > 1) WriteLegend(m, cv);
   Put(m, "<div class=\"slots\">\n");

@@ -6,7 +6,8 @@
 # - a mixture run's page (make_run.py): the overlays' lines in the first two
 #   components' colours, and the tinted panels of its constant parameters;
 # - a page of a folder named with 240 letters: nothing drawn in the window's
-#   last 8 columns, as the heading wraps in place of widening the page.
+#   last 8 columns, as the heading wraps in place of widening the page;
+# - the example's trace of k (below).
 # A blank page must fail the same checks.
 # Usage: check_browser.sh REPORT PARHISTOS50 SOURCE_DIR
 source "$(dirname "$0")/example.sh" "$@"
@@ -44,4 +45,24 @@ for colours in "$histfill $countbar" "$line1 $line2 $still"; do
     exit 1
   fi
 done
-echo "ok: Chromium draws the pages of the example, of a mixture and of a long folder name"
+# The run's checks: in the screenshot's section of the checks (between the
+# second and third section rules), the trace of k must show the colours of
+# k = 1 and k = 3 on at least 0.5% of the pixels each; the same page with the
+# trace's bands taken out must fail the check.
+check_trace() {  # check_trace PAGE: 0 when the trace is drawn
+  local shot rows
+  shot=$(basename "$1" .html)
+  shoot "$1" "$shot.png" 2000
+  mapfile -t rows < <(python3 "$here/pngtool.py" rules "$shot.png" d5dbe3)
+  (( ${#rows[@]} >= 3 )) || { echo "no section of the checks in the screenshot of $1"; return 1; }
+  python3 "$here/pngtool.py" crop "$shot.png" "${rows[1]}" $(( rows[2] - rows[1] )) "$shot-checks.png"
+  python3 "$here/pngtool.py" colours "$shot-checks.png" 4e79a7 e15759  # k = 1 and k = 3
+}
+check_trace "$tmp/run1/ParHistos.html" || { echo "FAIL: the trace of k looks blank or broken"; exit 1; }
+sed '/class="trace"/,/<\/svg>/{/^<path /d}' run1/ParHistos.html >notrace.html
+if check_trace "$tmp/notrace.html" >/dev/null; then
+  echo "FAIL: a page without the trace's bands passes the check"
+  exit 1
+fi
+
+echo "ok: Chromium draws the pages of the example (its trace of k too), of a mixture and of a long folder name"
