@@ -31,7 +31,7 @@ histfill=a9c8e8 countbar=7fa9d6                 # .hist and .bar in the page's s
 line1=1f77b4:2000 line2=ff7f0e:2000 still=f5e8c8  # .c1, .c2 (thin lines) and .still
 shoot "$tmp/run1/ParHistos.html" page.png 2000
 look "the example's page" page.png $histfill $countbar
-shoot "$tmp/mixture/ParHistos.html" mixture.png 2400
+shoot "$tmp/mixture/ParHistos.html" mixture.png 4400
 look "the mixture's page" mixture.png $histfill $line1 $line2 $still
 shoot "$tmp/$long/ParHistos.html" long.png 800
 python3 "$here/pngtool.py" blankright long.png 8 ||
