@@ -44,6 +44,9 @@ int CheckFolderName(const char* program, const char* name, int maxname) {
 bool IsInfoOption(int argc, char** argv) {
   if (argc < 2) return false;
   const char* arg = argv[1];
+#if defined(_WIN32)
+  if (std::strcmp(arg, "/?") == 0) return true;  // the help option of Windows programs
+#endif
   return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
          std::strcmp(arg, "--version") == 0;
 }

@@ -30,7 +30,7 @@ struct FolderFile {
 };
 
 // Whether the first argument asks for the help or the version text: "-h",
-// "--help" or "--version".
+// "--help" or "--version", and on Windows also "/?" (help).
 bool IsInfoOption(int argc, char** argv);
 
 // Takes `argv[1]` as the data folder of `program`: checks that it is given,
