@@ -5,7 +5,8 @@
 #            (scripts/run.sh calls it, only when one of them is missing)
 #   test     the test suite: GoogleTest, tmux (the key-wait test), headless
 #            Chromium, xmllint and python3 (the HTML report's tests and the
-#            documents' links), file, dpkg-dev, man-db, groff-base and
+#            documents' links), python3-numpy (the report's summary numbers
+#            checked by an independent computation), file, dpkg-dev, man-db, groff-base and
 #            lintian (the install and package checks: the .deb's files, its
 #            manual pages rendered, Debian's package checker) (scripts/test.sh,
 #            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
@@ -33,7 +34,7 @@ packages_of() {  # packages_of PURPOSE: prints its packages, one a line
   case $1 in
     build) printf '%s\n' cmake g++ make ;;
     test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils python3 \
-      file dpkg-dev man-db groff-base lintian ;;
+      python3-numpy file dpkg-dev man-db groff-base lintian ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib file unzip ;;
     bench) printf '%s\n' cmake g++ make g++-multilib ;;

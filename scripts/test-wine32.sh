@@ -7,7 +7,11 @@
 # CR, ParHistos.d, standard output and standard error, every line of which
 # must end in CR LF); parhistos-report.exe on the example run (exit status,
 # and, after removing CR, the page ParHistos.html, which is written in text
-# mode, standard output and standard error).
+# mode, standard output and standard error), in a folder named in Japanese,
+# which the page must show. Windows names: parhistos50.exe on folders named
+# in a few scripts of tests/cross/cases.sh (the 64-bit stand-in runs the
+# whole table, cheaper), compared as the cases are; "/?" on each program
+# prints its help text, as "-h" does on Linux.
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
 # wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
@@ -69,23 +73,57 @@ for case in "${ph_cases[@]}"; do
     "$root/$build/cross/win32/parhistos$bins.exe" &
   pids+=($!)
 done
-# The report on the example run: both programs read the same files (copied
-# with their times, which the page shows), made by the Linux program.
+name_ids=(japanese emoji noansi)
+for id in "${name_ids[@]}"; do
+  ph_data=$(ph_name_of "$id")
+  work=$(work_of "name-$id")
+  ph_make_case worked "$work" ""
+  ph_run "$work/native" "$root/$build/parhistos50_quick" &
+  pids+=($!)
+  ph_run "$work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+    "$root/$build/cross/win32/parhistos50.exe" &
+  pids+=($!)
+done
+
+# The report on the example run, in a folder named in Japanese: both
+# programs read the same files (copied with their times, which the page
+# shows), made by the Linux program.
+ph_data=$(ph_name_of japanese)
 report_work=$root/$build/cross/tests/wine32-report
 rm -rf "$report_work"
 mkdir -p "$report_work/native" "$report_work/cross"
-cp -r examples/run1 "$report_work/native/run"
-(cd "$report_work/native" && "$root/$build/parhistos50_quick" run </dev/null >/dev/null)
-cp -rp "$report_work/native/run" "$report_work/cross/"
+cp -r examples/run1 "$report_work/native/$ph_data"
+(cd "$report_work/native" && "$root/$build/parhistos50_quick" "$ph_data" </dev/null >/dev/null)
+cp -rp "$report_work/native/$ph_data" "$report_work/cross/"
 ph_run "$report_work/native" "$root/$build/parhistos-report" &
 pids+=($!)
 ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
   "$root/$build/cross/win32/parhistos-report.exe" &
 pids+=($!)
+ph_data=run
+
+# "/?" on each program, beside the Linux program's "-h".
+programs=(parhistos50 parhistos40 parhistos-report)
+native_of() {  # native_of PROGRAM: the Linux build of PROGRAM
+  case $1 in
+    parhistos-report) echo "$root/$build/parhistos-report" ;;
+    *) echo "$root/$build/${1}_quick" ;;
+  esac
+}
+for program in "${programs[@]}"; do
+  work=$(work_of "help-$program")
+  rm -rf "$work"
+  mkdir -p "$work"
+  "$(native_of "$program")" -h >"$work/native.txt"
+  (cd "$work" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+    "$root/$build/cross/win32/$program.exe" '/?' </dev/null >out.txt 2>err.txt || status=$?; } &&
+    echo "$status" >status.txt) &
+  pids+=($!)
+done
 
 runs=$SECONDS
 wait "${pids[@]}"
-echo "wine32: ${#ph_cases[@]} cases run in $((SECONDS - runs)) s"
+echo "wine32: ${#pids[@]} runs in $((SECONDS - runs)) s"
 
 passed=0 failed=0
 for case in "${ph_cases[@]}"; do
@@ -100,7 +138,39 @@ for case in "${ph_cases[@]}"; do
   fi
 done
 
-# The report's page, standard output and error: the same after removing CR.
+for id in "${name_ids[@]}"; do
+  ph_data=$(ph_name_of "$id")
+  case=name-$id
+  work=$(work_of "$case")
+  if (ph_compare worked "$work" crlf); then
+    echo "ok [wine32 $case]: parhistos50.exe on '$ph_data' agrees with the Linux program"
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+done
+ph_data=run
+
+help_compare() {  # help_compare PROGRAM
+  local work
+  work=$(work_of "help-$1")
+  [[ $(cat "$work/status.txt") == 0 ]] || ph_fail "exit status $(cat "$work/status.txt")"
+  [[ ! -s $work/err.txt ]] || ph_fail "standard error: $(cat "$work/err.txt")"
+  ph_crlf_to_lf "standard out" "$work/out.txt" "$work/out-lf.txt"
+  ph_same "the help text" "$work/native.txt" "$work/out-lf.txt"
+}
+for program in "${programs[@]}"; do
+  case=help-$program
+  if (help_compare "$program"); then
+    echo "ok [wine32 $case]: $program.exe /? prints the help text"
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+done
+
+# The report's page, standard output and error: the same after removing CR;
+# the page shows the folder's name.
 report_compare() {
   local n=$report_work/native c=$report_work/cross norm=$report_work/norm stream
   mkdir -p "$norm"
@@ -111,13 +181,16 @@ report_compare() {
     ph_crlf_to_lf "standard $stream" "$c/$stream.txt" "$norm/$stream.txt"
     ph_same "standard $stream" "$n/$stream.txt" "$norm/$stream.txt"
   done
-  grep -q $'\r' "$n/run/ParHistos.html" && ph_fail "the Linux page holds CR"
-  ph_crlf_to_lf "ParHistos.html" "$c/run/ParHistos.html" "$norm/ParHistos.html"
-  ph_same "ParHistos.html" "$n/run/ParHistos.html" "$norm/ParHistos.html"
+  local page=$ph_data/ParHistos.html
+  grep -q $'\r' "$n/$page" && ph_fail "the Linux page holds CR"
+  ph_crlf_to_lf "ParHistos.html" "$c/$page" "$norm/ParHistos.html"
+  ph_same "ParHistos.html" "$n/$page" "$norm/ParHistos.html"
+  grep -qF ">$ph_data<" "$norm/ParHistos.html" || ph_fail "the page does not show '$ph_data'"
 }
 case=report
+ph_data=$(ph_name_of japanese)
 if (report_compare); then
-  echo "ok [wine32 report]: parhistos-report.exe writes the Linux program's page (after removing CR)"
+  echo "ok [wine32 report]: parhistos-report.exe writes the Linux program's page on '$ph_data' (after removing CR)"
   passed=$((passed + 1))
 else
   failed=$((failed + 1))

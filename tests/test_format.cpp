@@ -1,13 +1,15 @@
 // Plot file fields: "%e" with three exponent digits and "%2ld"; the powers
-// of ten that number conversions share.
+// of ten that number conversions share; the failure line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "common/failure.h"
 #include "common/pow10.h"
 #include "histogram/plotformat.h"
 
@@ -71,6 +73,38 @@ TEST(Pow10, ExactTableAndNearestPowers) {
   for (int e : {-330, -400, 309, 400}) {
     SCOPED_TRACE(e);
     EXPECT_EQ(NearestPow10(e), 0.0);
+  }
+}
+
+// Every part of a failure in its place, each only where the failure has it;
+// a buffer too small keeps a terminated start and learns the whole length.
+TEST(FailureLine, PartsInOrderAndCutToTheBuffer) {
+  Failure full = FileFailure("d/1.Par", "finite real number expected", 0);
+  full.line = 7;
+  FailureSetToken(&full, "1e999", 5, false);
+  full.systext = "Is a directory";
+  full.note = "a note";
+  full.resultfile = "d/x.tmp-1-1";
+  const struct {
+    const char* name;
+    Failure f;
+    std::string line;
+  } cases[] = {
+      {"every part", full,
+       "prog: d/1.Par:7: finite real number expected near '1e999': Is a directory; a note; result kept in "
+       "d/x.tmp-1-1\n"},
+      {"a file and its errno", FileFailure("Init.d", "cannot open", ENOENT),
+       "prog: Init.d: cannot open: No such file or directory\n"},
+      {"no file", FileFailure(nullptr, "nothing", 0), "prog: nothing\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char line[256];
+    EXPECT_EQ(FailureFormat("prog", c.f, line, sizeof line), c.line.size());
+    EXPECT_EQ(std::string(line), c.line);
+    char small[11];
+    EXPECT_EQ(FailureFormat("prog", c.f, small, sizeof small), c.line.size());
+    EXPECT_EQ(std::string(small), c.line.substr(0, 10));
   }
 }
 

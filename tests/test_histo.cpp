@@ -26,7 +26,7 @@ std::string HistoText(int32_t numintvls, int32_t numpars, int32_t n, std::string
   HistoOnly(xorig, yorig, numintvls, freq, numpars, n);
   *console = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(PlotFileWriteFailed(&f));
-  EXPECT_TRUE(PlotFileCommit(&f)) << f.message;
+  EXPECT_TRUE(PlotFileFinish(&f)) << f.message;
   const std::string text = ReadFile(path);
   EXPECT_TRUE(text.starts_with("1\n"));
   return text.substr(2);

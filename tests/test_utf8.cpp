@@ -100,4 +100,34 @@ TEST(Utf8, OutputFull) {
   EXPECT_EQ(Utf16FromUtf8(text.data(), text.size(), out, 3), 3u);
 }
 
+struct ConsoleCase {
+  const char* name;
+  std::string bytes;
+  size_t cap;
+  std::u16string units;
+  size_t used;  // bytes taken
+};
+
+// The console's text: line ends as CR LF, a broken byte shown as U+FFFD,
+// and only whole characters (a line end is one) taken into a full output.
+TEST(Utf8, ForConsole) {
+  const ConsoleCase cases[] = {
+      {"a line", "datafile name = \xe3\x83\x87\n", 40, u"datafile name = \u30c7\r\n", 20},
+      {"line ends", "\n\na\n", 40, u"\r\n\r\na\r\n", 4},
+      {"broken bytes", "caf\xe9\n\xff", 40, {u'c', u'a', u'f', R, u'\r', u'\n', R}, 6},
+      {"no room for CR LF", "ab\n", 3, u"ab", 2},
+      {"no room for a pair", "a\xf0\x9f\x98\x80", 2, u"a", 1},
+      {"room for the pair", "a\xf0\x9f\x98\x80", 3, u"a\U0001f600", 5},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char16_t> out(c.cap + 1, u'#');
+    size_t used = 99;
+    const size_t n = Utf16ForConsole(c.bytes.data(), c.bytes.size(), out.data(), c.cap, &used);
+    EXPECT_EQ(std::u16string(out.data(), n), c.units);
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(out.back(), u'#');
+  }
+}
+
 }  // namespace

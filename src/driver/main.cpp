@@ -107,7 +107,7 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
     }
     if (PlotFileWriteFailed(failure)) return false;
     // Returning here also ends the loop before numcomps could pass INT32_MAX.
-    if (numcomps == kmax) return PlotFileCommit(failure);
+    if (numcomps == kmax) return PlotFileFinish(failure);
   }
   return true;
 }
@@ -116,7 +116,7 @@ bool ProcessCounts(int32_t kmax, Failure* failure) {
 // failure a plain open for writing would give, where an existing plot file or
 // ready flag is one the runner may not write (a result made read-only to
 // keep it). Only a run with component counts writes a plot file.
-bool OutputsMayBeReplaced(int32_t kmax, Failure* failure) {
+bool ResultsMayBeReplaced(int32_t kmax, Failure* failure) {
   if (kmax >= 1 && !PlotFileMayReplace(DataFolderOut6, failure)) return false;
   return PendingMayReplace(PendingFile{kReadyFlag, kReadyFlagLabel}, failure);
 }
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   Failure failure;
   int32_t kmax = 0;
   if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return EndFailedRun(kProgram, failure);
-  if (!OutputsMayBeReplaced(kmax, &failure)) return EndFailedRun(kProgram, failure);
+  if (!ResultsMayBeReplaced(kmax, &failure)) return EndFailedRun(kProgram, failure);
   if (!ProcessCounts(kmax, &failure)) return EndFailedRun(kProgram, failure);
 
   Say("\nOutput in file ParHistos.d\n");

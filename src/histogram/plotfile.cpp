@@ -127,4 +127,4 @@ bool PlotFileWriteFailed(Failure* failure) {
   return true;
 }
 
-bool PlotFileCommit(Failure* failure) { return PendingFinish(&plot.file, plot.writeerr, failure); }
+bool PlotFileFinish(Failure* failure) { return PendingFinish(&plot.file, plot.writeerr, failure); }

@@ -35,4 +35,4 @@ bool PlotFileWriteFailed(Failure* failure);
 // Closes the complete plot file and moves it over its path. Returns false
 // and fills `failure` when that fails; a result that was complete but could
 // not be moved is left under its temporary name, which the failure names.
-bool PlotFileCommit(Failure* failure);
+bool PlotFileFinish(Failure* failure);

@@ -14,6 +14,14 @@ namespace {
 
 bool consolefailed = false;  // a console text could not be written: said once
 
+// For a run that ends with an error: where the program's console window
+// would close with the message, waits for a key so it can be read; then
+// returns `status`.
+int HoldConsoleAndReturn(int status) {
+  PlatformHoldConsoleOnError();
+  return status;
+}
+
 // The longest data folder name when the longest path inside it ends in a
 // suffix of `suffixlen` bytes: that path must leave room for a temporary name.
 int MaxFolderName(size_t suffixlen) { return kPendingTargetMax - static_cast<int>(suffixlen); }
@@ -36,6 +44,9 @@ int CheckFolderName(const char* program, const char* name, int maxname) {
 bool IsInfoOption(int argc, char** argv) {
   if (argc < 2) return false;
   const char* arg = argv[1];
+#if defined(_WIN32)
+  if (std::strcmp(arg, "/?") == 0) return true;  // the help option of Windows programs
+#endif
   return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 ||
          std::strcmp(arg, "--version") == 0;
 }
@@ -66,11 +77,6 @@ bool FlushConsoleText(const char* program) {
     PlatformPrintText(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(err));
   consolefailed = true;
   return false;
-}
-
-int HoldConsoleAndReturn(int status) {
-  PlatformHoldConsoleOnError();
-  return status;
 }
 
 int EndFailedRun(const char* program, const Failure& f) {

@@ -30,7 +30,7 @@ struct FolderFile {
 };
 
 // Whether the first argument asks for the help or the version text: "-h",
-// "--help" or "--version".
+// "--help" or "--version", and on Windows also "/?" (help).
 bool IsInfoOption(int argc, char** argv);
 
 // Takes `argv[1]` as the data folder of `program`: checks that it is given,
@@ -52,11 +52,6 @@ int UsageError(const char* program, const char* problem);
 // reason" on standard error. The console text is not the run's product:
 // the caller goes on.
 bool FlushConsoleText(const char* program);
-
-// For a run that ends with an error: where the program's console window
-// would close with the message, waits for a key so it can be read; then
-// returns `status`.
-int HoldConsoleAndReturn(int status);
 
 // Ends a failed run of `program`: prints `f` on standard error, removes what
 // the run created but did not finish, and nothing else (`f` may name a

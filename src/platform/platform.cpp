@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -33,10 +34,7 @@
 #include <unistd.h>
 #endif
 
-/* === Console text, the same on both === */
-
-// Windows consoles will take the text as UTF-16 here; a byte stream keeps it.
-void PlatformWriteText(FILE* stream, const char* text, size_t len) { std::fwrite(text, 1, len, stream); }
+/* === Console text, formatted alike on both === */
 
 void PlatformPrintText(FILE* stream, const char* format, ...) {
   static char text[kPlatformTextCap];
@@ -49,6 +47,45 @@ void PlatformPrintText(FILE* stream, const char* format, ...) {
 
 #if defined(_WIN32)
 /* === Windows === */
+namespace {
+
+// Writes the UTF-8 `text` to the console `console` as UTF-16, so every name
+// reads right whatever the console's code page; "\n" as CR LF, as the text
+// stream writes it. Returns the bytes written: fewer when the console
+// refused the rest.
+size_t WriteConsoleUtf8(HANDLE console, const char* text, size_t len) {
+  static char16_t units[2048];
+  size_t done = 0;
+  while (done < len) {
+    size_t used = 0;
+    const size_t n = Utf16ForConsole(text + done, len - done, units, std::size(units), &used);
+    size_t sent = 0;
+    while (sent < n) {
+      DWORD wrote = 0;
+      if (!WriteConsoleW(console, units + sent, static_cast<DWORD>(n - sent), &wrote, nullptr) || wrote == 0)
+        return done;
+      sent += wrote;
+    }
+    done += used;
+  }
+  return done;
+}
+
+}  // namespace
+
+void PlatformWriteText(FILE* stream, const char* text, size_t len) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+    std::fflush(stream);  // nothing of an earlier text may come after this one
+    const size_t done = WriteConsoleUtf8(h, text, len);
+    text += done;
+    len -= done;
+  }
+  // A file or a pipe takes the UTF-8 bytes as they are, CR LF from the text stream.
+  if (len > 0) std::fwrite(text, 1, len, stream);
+}
+
 namespace {
 CRITICAL_SECTION interruptlock;
 bool lockready = false;
@@ -338,6 +375,8 @@ static_assert(kPlatformPathCap == PATH_MAX);
 #endif
 
 long PlatformPathLength(const char* path) { return static_cast<long>(std::strlen(path)); }
+
+void PlatformWriteText(FILE* stream, const char* text, size_t len) { std::fwrite(text, 1, len, stream); }
 
 void PlatformArguments(int*, char***) {}  // a name is bytes, and stays so
 

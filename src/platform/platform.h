@@ -50,7 +50,10 @@ constexpr int kPlatformPathCap = 4096;
 // Writes the `len` bytes at `text` (UTF-8) to `stream`, standard output or
 // standard error: the one way the programs' console texts leave them.
 // Buffered as the stream is; a failure stays in the stream (ferror), for
-// the caller who flushes it to find.
+// the caller who flushes it to find. On Windows a stream that is a console
+// gets the text as UTF-16 (WriteConsoleW), so names read right in any
+// console code page, bytes that are not UTF-8 as U+FFFD; a redirected one
+// gets the UTF-8 bytes, as everywhere.
 void PlatformWriteText(FILE* stream, const char* text, size_t len);
 
 // Longest text PlatformPrintText writes, with its terminator: three paths

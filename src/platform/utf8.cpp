@@ -47,23 +47,38 @@ char32_t Decode(const unsigned char* text, size_t len, size_t* pos) {
   return c;
 }
 
-}  // namespace
-
-size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap) {
+// Converts as many whole characters of text[0 .. len) as fit out[0 .. cap),
+// "\n" as CR LF where `crlf` says so; sets *used to the bytes taken.
+size_t ToUtf16(const char* text, size_t len, char16_t* out, size_t cap, bool crlf, size_t* used) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t pos = 0, n = 0;
   while (pos < len) {
-    const char32_t c = Decode(bytes, len, &pos);
-    if (c < 0x10000) {
-      if (n + 1 > cap) break;
-      out[n++] = static_cast<char16_t>(c);
-    } else {
-      if (n + 2 > cap) break;
+    size_t next = pos;
+    const char32_t c = Decode(bytes, len, &next);
+    const size_t need = c >= 0x10000 || (crlf && c == '\n') ? 2 : 1;
+    if (n + need > cap) break;
+    if (c >= 0x10000) {
       out[n++] = static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
       out[n++] = static_cast<char16_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+    } else {
+      if (need == 2) out[n++] = u'\r';
+      out[n++] = static_cast<char16_t>(c);
     }
+    pos = next;
   }
+  *used = pos;
   return n;
+}
+
+}  // namespace
+
+size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap) {
+  size_t used = 0;
+  return ToUtf16(text, len, out, cap, false, &used);
+}
+
+size_t Utf16ForConsole(const char* text, size_t len, char16_t* out, size_t cap, size_t* used) {
+  return ToUtf16(text, len, out, cap, true, used);
 }
 
 size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap) {

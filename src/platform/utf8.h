@@ -18,6 +18,12 @@
 // cap = len is enough. Returns the number of units written.
 size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap);
 
+// The console's form of the UTF-8 text[0 .. len): UTF-16 as above, each
+// "\n" as CR LF (as a text stream writes it), into out[0 .. cap), as many
+// whole characters as fit (cap >= 2 takes one at least). Sets *used to the
+// bytes taken; returns the number of units written.
+size_t Utf16ForConsole(const char* text, size_t len, char16_t* out, size_t cap, size_t* used);
+
 // The UTF-8 bytes of the UTF-16 units text[0 .. len) into out[0 .. cap).
 // A surrogate pair gives 4 bytes, every other unit at most 3: cap = 3 * len
 // is enough. Returns the number of bytes written; a character that does not

@@ -77,6 +77,9 @@ const char kStyle[] =
     "font-variant-numeric:tabular-nums}\n"
     ".share th{border-bottom:2px solid #c5ccd6}\n"
     ".share td:last-child,.share th:last-child{text-align:left}\n"
+    ".checks{display:flex;flex-wrap:wrap;gap:12px 16px;align-items:flex-start;margin:12px 0}.checks .ess{flex:1 1 480px}\n"
+    ".halves caption{text-align:left;font-weight:600;padding:4px 0}.summary{margin:6px 0 2px}\n"
+    ".summary td:nth-child(2),.summary th:nth-child(2){text-align:left}.share.halves td:last-child{text-align:right}.method{font-size:13px;color:#4a5563;margin:2px 0 14px}\n"
     ".slots{display:grid;grid-template-columns:repeat(3,minmax(0,400px));gap:6px 16px}\n"
     ".slots .head{font-weight:600;font-size:13px;color:#4a5563;text-align:center}\n"
     "figure{margin:0}\n"
@@ -188,10 +191,12 @@ void WriteNav(Markup* m, const Page& page) {
     Put(m, " <a href=\"#counts\">sweeps by component count</a>");
     sep = " \u00b7 ";
   }
+  if (page.stats != nullptr) Put(m, " \u00b7 <a href=\"#checks\">the run&#8217;s checks</a>");
   for (int32_t k = 1; k <= kMaxComps; ++k) {
-    if (!HasRecords(page, k)) continue;
+    if (!HasRecords(page, k) && !HasSummary(page, k)) continue;
     Put(m, sep);
-    PutCountLink(m, k);
+    if (HasRecords(page, k)) PutCountLink(m, k);
+    else PutSummaryLink(m, k);
     sep = " \u00b7 ";
   }
   Put(m, "</p>\n");
@@ -232,8 +237,11 @@ int PageWrite(FILE* stream, const Page& page) {
   WriteHeading(m, page);
   Put(m, "</header>\n");
   if (page.counted) WriteCounts(m, page);
-  for (int32_t k = 1; k <= kMaxComps; ++k)
+  if (page.stats != nullptr) WriteRunChecks(m, page);
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
     if (HasRecords(page, k)) WriteCountSection(m, page, k);
+    else if (HasSummary(page, k)) WriteSummarySection(m, page, k);
+  }
   Put(m, "<footer>Made by parhistos-report ");
   PutText(m, page.version);
   Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");

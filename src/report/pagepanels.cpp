@@ -159,7 +159,9 @@ void WriteCountSection(Markup* m, const Page& page, int32_t k) {
     PutShare(m, page.numsweeps[k], TotalSweeps(page));
     Put(m, " of the run");
   }
-  Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n<div class=\"slots\">\n");
+  Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
+  WriteCountSummary(m, page, k);
+  Put(m, "<div class=\"slots\">\n");
   Put(m, "<div class=\"head\">slot 1: first value</div><div class=\"head\">slot 2: second value</div>"
          "<div class=\"head\">slot 3: third value</div>\n");
   const double tops[3] = {SlotTop(plot, k, 1), SlotTop(plot, k, 2), SlotTop(plot, k, 3)};

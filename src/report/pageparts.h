@@ -36,3 +36,22 @@ void AttrCountHref(Markup* m, int32_t k);
 
 // Writes the link to the section of count k: <a href="#kK">k = K</a>.
 void PutCountLink(Markup* m, int32_t k);
+
+// Whether count k has sweeps whose summary the page shows (page.stats set).
+bool HasSummary(const Page& page, int32_t k);
+
+// Writes the link to the section of count k's summary alone (a count
+// without records): <a href="#summary-kK">k = K</a>.
+void PutSummaryLink(Markup* m, int32_t k);
+
+// The section of the run's checks of the series of k (page.stats set): the
+// trace, the running shares, the effective sample size and the halves.
+void WriteRunChecks(Markup* m, const Page& page);
+
+// The summary table of count k (page.stats set), with a line on how its
+// numbers are computed; nothing when the count has no sweeps.
+void WriteCountSummary(Markup* m, const Page& page, int32_t k);
+
+// A section of its own, id "summary-kK", holding the summary table of count
+// k (page.stats set, the count with sweeps), for a count without records.
+void WriteSummarySection(Markup* m, const Page& page, int32_t k);

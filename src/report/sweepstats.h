@@ -37,7 +37,7 @@
 #include "input/samplefile.h"
 #include "report/ess.h"
 
-constexpr int kTraceColumns = 1000;  // most buckets of the trace of k
+constexpr int kTraceColumns = 256;   // most buckets of the trace of k: 2 pixels each on the page
 constexpr int kRunningPoints = 1000; // most points of the running shares
 constexpr int kHalvesPoints = 5;     // percentage points between the halves' shares that are flagged
 

@@ -2,8 +2,9 @@
 // temporary folder. A good run writes the page and nothing else; a missing
 // plot or sample file leaves its part out with a note and one warning line;
 // a bad command line, a malformed file or nothing to report ends with one
-// error line and leaves every file as it was, an earlier page included. The
-// sample and init files' errors are the programs' own lines.
+// error line and leaves every file as it was, an earlier page included, as
+// does an interrupt while the page is written. The sample and init files'
+// errors are the programs' own lines.
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -88,6 +89,9 @@ TEST(Report, CommandLine) {
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
+      // The page's temporary name, the longest path, leaves 4062 for the folder.
+      {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
+       "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help", {"--help"}, 0, "usage: parhistos-report DATAFOLDER\n", ""},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
       {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},

@@ -323,10 +323,10 @@ TEST(SweepStats, TraceBucketsAndRunningSharesCoverTheRun) {
     int32_t inbucket = 0;
     for (int k = 1; k <= 3; ++k) inbucket += s.tracecount[c][k];
     ASSERT_EQ(inbucket, s.tracefrom[c + 1] - s.tracefrom[c]) << "bucket " << c;
-    ASSERT_GE(inbucket, 2);
-    ASSERT_LE(inbucket, 3);
+    ASSERT_GE(inbucket, 2500 / kTraceColumns);  // buckets as even as whole sweeps allow
+    ASSERT_LE(inbucket, (2500 + kTraceColumns - 1) / kTraceColumns);
   }
-  EXPECT_EQ(s.tracecount[0][1], s.tracefrom[1]);  // the first 1,000 sweeps are k = 1
+  EXPECT_EQ(s.tracecount[0][1], s.tracefrom[1]);  // within the first 1,000 sweeps: all k = 1
   ASSERT_EQ(s.runningpoints, kRunningPoints);
   EXPECT_EQ(s.runningat[kRunningPoints - 1], 2500);
   int32_t ones = 0;

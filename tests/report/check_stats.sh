@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The report's numbers from the sample file against numpy: genrun writes a
+# run (kmax 5, 3,000 sweeps), parhistos50 and the report run on it (standard
+# input from /dev/null), and check_stats.py recomputes every summary cell,
+# the effective sample size and the halves from the same 1.Par. Pages with
+# one number moved just beyond its tolerance must fail the check.
+# Usage: check_stats.sh REPORT PARHISTOS50 GENRUN SOURCE_DIR
+set -euo pipefail
+report=$1 ph50=$2 genrun=$3 here=$4/tests/report
+# Debian's numpy is the system Python's: a python3 found first on the path
+# (a user's own build) may lack it.
+py=python3
+"$py" -c 'import numpy' 2>/dev/null || py=/usr/bin/python3
+"$py" -c 'import numpy' 2>/dev/null || { echo "FAIL: numpy missing: run scripts/install-deps.sh test"; exit 1; }
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/report-stats.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+"$genrun" run 3000 5 7
+"$ph50" run </dev/null >/dev/null
+"$report" run </dev/null >/dev/null
+"$py" "$here/check_stats.py" run/ParHistos.html run/1.Par 5
+
+# expect_fail ATTRIBUTE HOW: the page with the first value of ATTRIBUTE (its
+# text up to the value's opening quote) moved by HOW, a relative change or
+# "next" for the next double up, must fail the check.
+expect_fail() {
+  "$py" - "$1" "$2" <<'PY'
+import math, re, sys
+attr, how = sys.argv[1], sys.argv[2]
+text = open("run/ParHistos.html").read()
+m = re.search(re.escape(attr) + r'"([^"]+)"', text)
+value = float(m.group(1))
+moved = math.nextafter(value, math.inf) if how == "next" else value * (1 + float(how))
+open("broken.html", "w").write(text[:m.start(1)] + repr(moved) + text[m.end(1):])
+PY
+  if "$py" "$here/check_stats.py" broken.html run/1.Par 5 >/dev/null; then
+    echo "FAIL: the check passes a page with $1 moved by $2"
+    exit 1
+  fi
+}
+expect_fail 'data-s="mean" data-v=' 3e-12
+expect_fail 'data-s="sd" data-v=' 3e-12
+expect_fail 'data-s="q975" data-v=' 3e-12
+expect_fail 'data-s="min" data-v=' next
+expect_fail 'data-ess=' 3e-9
+echo "ok: the page's numbers agree with numpy"
