@@ -41,21 +41,80 @@ void Moments(const double* v, int32_t n, ParamStats* p) {
   p->constant = lo == hi;
 }
 
-// The quantile of `permille` / 1000 of v[0..n), by linear interpolation
-// between order statistics at h = (n - 1) * permille / 1000, whose integer
-// part and fraction are exact. v[0..*from) must hold no value above those
-// of v[*from..n); the call moves the order statistics it needs into place
-// and advances *from, so quantiles asked in increasing order share the work.
-double Quantile(double* v, int32_t n, int32_t permille, int32_t* from) {
+// Moves the values of v[lo..hi) below `pivot` to its front, with no
+// branch on the data (a branch on random data is mispredicted half the
+// time): returns m, with v[lo..m) < pivot <= v[m..hi).
+int32_t PartitionBelow(double* v, int32_t lo, int32_t hi, double pivot) {
+  int32_t m = lo;
+  for (int32_t i = lo; i < hi; ++i) {
+    const double x = v[i];
+    v[i] = v[m];
+    v[m] = x;
+    m += x < pivot ? 1 : 0;
+  }
+  return m;
+}
+
+// Moves the order statistic of position i of v[lo..hi) to v[i], no larger
+// value after and no smaller value before it within the range. Quickselect
+// with the middle of three as pivot, values equal to it set apart, and
+// std::nth_element for short ranges or when a pass leaves most of its
+// range (a run of the pivot's ill luck), so the time stays O(n log n).
+void Select(double* v, int32_t lo, int32_t hi, int32_t i) {
+  while (hi - lo > 32) {
+    const double a = v[lo], b = v[lo + (hi - lo) / 2], c = v[hi - 1];
+    const double pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    const int32_t size = hi - lo;
+    const int32_t below = PartitionBelow(v, lo, hi, pivot);
+    if (i < below) {
+      hi = below;
+    } else {
+      const int32_t equal = PartitionBelow(v, below, hi, std::nextafter(pivot, HUGE_VAL));  // the pivot's copies
+      if (i < equal) return;  // v[i] is the pivot
+      lo = equal;
+    }
+    if (hi - lo > size - size / 8) break;  // less than an eighth set aside
+  }
+  std::nth_element(v + lo, v + i, v + hi);
+}
+
+// The whole part and the thousandths of the position (n - 1) * permille /
+// 1000 of a quantile, exactly.
+struct Position {
+  int32_t whole, thousandths;
+};
+Position At(int32_t n, int32_t permille) {
   const int64_t scaled = int64_t{n - 1} * permille;
-  const int32_t i = static_cast<int32_t>(scaled / 1000);
-  std::nth_element(v + *from, v + i, v + n);
-  *from = i;
-  const ext lo = v[i];
-  if (scaled % 1000 == 0) return static_cast<double>(lo);
-  const ext hi = *std::min_element(v + i + 1, v + n);
-  const ext fraction = static_cast<ext>(scaled % 1000) / 1000.0L;
-  return static_cast<double>(lo + fraction * (hi - lo));
+  return {static_cast<int32_t>(scaled / 1000), static_cast<int32_t>(scaled % 1000)};
+}
+
+// x(i) + (h - i)(x(i + 1) - x(i)) for the order statistics `at` = x(i) and
+// `next` = x(i + 1) (not read when the fraction is 0).
+double Interpolate(double at, double next, int32_t thousandths) {
+  if (thousandths == 0) return at;
+  const ext fraction = static_cast<ext>(thousandths) / 1000.0L;
+  return static_cast<double>(at + fraction * (static_cast<ext>(next) - at));
+}
+
+// The median and the 2.5% and 97.5% quantiles of v[0..n), by linear
+// interpolation between order statistics: the median's order statistic is
+// put in place first, then each outer one within its own side of it.
+void Quantiles(double* v, int32_t n, ParamStats* p) {
+  if (p->constant) {
+    p->q025 = p->median = p->q975 = p->min;
+    return;
+  }
+  const Position a = At(n, 25), m = At(n, 500), b = At(n, 975);
+  Select(v, 0, n, m.whole);
+  // Every value before v[m.whole] is no larger, every one after no smaller.
+  const double mnext = m.whole + 1 < n ? *std::min_element(v + m.whole + 1, v + n) : v[m.whole];
+  p->median = Interpolate(v[m.whole], mnext, m.thousandths);
+  if (a.whole < m.whole) Select(v, 0, m.whole, a.whole);
+  const double anext = a.whole < m.whole ? *std::min_element(v + a.whole + 1, v + m.whole + 1) : mnext;
+  p->q025 = Interpolate(v[a.whole], anext, a.thousandths);
+  if (b.whole > m.whole) Select(v, m.whole + 1, n, b.whole);
+  const double bnext = b.whole + 1 < n ? *std::min_element(v + b.whole + 1, v + n) : v[b.whole];
+  p->q975 = Interpolate(v[b.whole], bnext, b.thousandths);
 }
 
 // The sweeps of v[0..n) in bins 1..numbins of parameter j by the programs'
@@ -87,10 +146,7 @@ void CountNumbers(int32_t k, int32_t numsweeps, int32_t numbins, CountStats* c) 
     ParamStats* p = &c->param[j];
     Moments(v, numsweeps, p);
     CountBins(v, numsweeps, c->geometry, j, p);
-    int32_t from = 0;
-    p->q025 = Quantile(v, numsweeps, 25, &from);
-    p->median = Quantile(v, numsweeps, 500, &from);
-    p->q975 = Quantile(v, numsweeps, 975, &from);
+    Quantiles(v, numsweeps, p);
   }
 }
 

@@ -132,8 +132,9 @@ TEST(SweepStats, TheSeriesIsTheRunsSweepsInFileOrder) {
 // Mean, standard deviation (n - 1), quantiles by linear interpolation
 // between order statistics, extremes: answers worked out by hand.
 TEST(SweepStats, SummariesOfSmallTables) {
-  std::vector<double> zeroto40;
+  std::vector<double> zeroto40, sevens;
   for (int i = 0; i <= 40; ++i) zeroto40.push_back((i * 17) % 41);  // 0..40, shuffled
+  for (int i = 0; i < 1000; ++i) sevens.push_back(i % 7);  // 143 of each of 0..5, 142 of 6
   struct Case {
     const char* name;
     std::vector<double> values;
@@ -144,6 +145,7 @@ TEST(SweepStats, SummariesOfSmallTables) {
       {"four: the median between two", {4, 1, 3, 2}, 2.5, std::sqrt(5.0 / 3), 1.075, 2.5, 3.925, 1, 4},
       {"ties", {2, 5, 2, 2}, 2.75, 1.5, 2, 2, 4.775, 2, 5},
       {"41: quantiles on order statistics", zeroto40, 20, std::sqrt(143.5), 1, 20, 39, 0, 40},
+      {"1,000 values of 0..6: ties through every pass", sevens, 2.997, std::sqrt(3994991.0 / 999000), 0, 3, 6, 0, 6},
       {"near the double limit", {1e300, -1e300, 0}, 0, 1e300, -9.5e299, 0, 9.5e299, -1e300, 1e300},
   };
   for (const Case& c : cases) {
