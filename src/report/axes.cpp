@@ -78,14 +78,18 @@ void DrawText(Markup* m, const char* cls, const char* anchor, double x, double y
   CloseLine(m, "text");
 }
 
-void DrawYAxis(Markup* m, const Axes& a, bool integral) {
+void DrawFrame(Markup* m, const Axes& a, const char* cls) {
   Tag(m, "rect");
-  Attr(m, "class", "frame");
+  Attr(m, "class", cls);
   AttrPx(m, "x", a.left);
   AttrPx(m, "y", a.top);
   AttrPx(m, "width", a.right - a.left);
   AttrPx(m, "height", a.bottom - a.top);
   EndEmpty(m);
+}
+
+void DrawYAxis(Markup* m, const Axes& a, bool integral) {
+  DrawFrame(m, a, "frame");
   Ticks ticks;
   AxisTicks(a.ylo, a.yhi, a.bottom - a.top, false, integral, &ticks);
   for (int i = 0; i < ticks.count; ++i) {

@@ -41,6 +41,9 @@ void StartText(Markup* m, const char* cls, const char* anchor, double x, double 
 // `anchor`, either left out when nullptr; the text is escaped.
 void DrawText(Markup* m, const char* cls, const char* anchor, double x, double y, const char* text);
 
+// The rectangle of the plot area, of class `cls`.
+void DrawFrame(Markup* m, const Axes& a, const char* cls);
+
 // The frame, the horizontal grid lines and the labels of the vertical axis;
 // with `integral` the ticks are whole numbers.
 void DrawYAxis(Markup* m, const Axes& a, bool integral);

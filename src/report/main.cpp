@@ -3,7 +3,9 @@
 // sweeps of each component count, counted from Init.d and 1.Par with the
 // programs' own readers.
 //
-// Usage: parhistos-report DATAFOLDER | -h | --help | --version
+// Usage: parhistos-report [--names FIRST,SECOND,THIRD] DATAFOLDER | -h | --help | --version
+// --names gives the three parameter slots names for the page's axes and
+// headings; without it they are "first value", "second value", "third value".
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html, nothing else. The folder name may be as
 // long as the platform's path limit allows with the page's temporary name
@@ -29,6 +31,7 @@
 #include "platform/pending.h"
 #include "platform/platform.h"
 #include "report/page.h"
+#include "report/plotmatch.h"
 #include "report/plotread.h"
 #include "report/sweepstats.h"
 
@@ -51,6 +54,15 @@ PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
 SweepStats sweepstats;  // about 1 MB, static: see report/sweepstats.h
 Page page;
 
+// Names of the three parameter slots, from --names: 1..kSlotNameMax bytes
+// each (the page's headings and axis titles have room for that).
+constexpr int kSlotNameMax = 40;
+char SlotNames[3][kSlotNameMax + 1];  // + 1: the terminator
+const char kNamesUsage[] =
+    "--names takes three names separated by commas, each of 1 to 40 bytes, as in "
+    "--names weight,mean,variance";
+static_assert(kSlotNameMax == 40, "kNamesUsage states the limit");
+
 // Bins per parameter without a plot file: parhistos50's.
 constexpr int32_t kReportBins = 50;
 
@@ -61,7 +73,7 @@ int PrintInfo(const char* option) {
   } else {
     PlatformPrintText(
         stdout,
-        "usage: %s DATAFOLDER\n"
+        "usage: %s [--names FIRST,SECOND,THIRD] DATAFOLDER\n"
         "       %s -h | --help | --version\n"
         "\n"
         "Draws a sampling run's results as one page, DATAFOLDER/ParHistos.html, to\n"
@@ -71,12 +83,50 @@ int PrintInfo(const char* option) {
         "script. Without the plot file or the sample file it leaves that part out and\n"
         "says so. A data folder named like an option is given as ./--help.\n"
         "\n"
+        "--names FIRST,SECOND,THIRD  names of the three parameter slots (the first,\n"
+        "    second and third value of each component), for the page's headings and\n"
+        "    axes, e.g. --names weight,mean,variance; each of 1 to 40 bytes. Without\n"
+        "    it: \"first value\", \"second value\", \"third value\".\n"
+        "\n"
         "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
         "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
         "written (an earlier page stays as it was); 2 for a bad command line.\n",
         kProgram, kProgram);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Reads "A,B,C" into SlotNames: three names, blanks around each dropped,
+// each then of 1 to kSlotNameMax bytes. Returns false for any other value.
+bool ReadSlotNames(const char* list) {
+  const char* at = list;
+  for (int s = 0; s < 3; ++s) {
+    const char* end = std::strchr(at, ',');
+    if (end == nullptr) end = at + std::strlen(at);
+    if ((s < 2) != (*end == ',')) return false;  // two commas, no third
+    const char* first = at;
+    const char* last = end;
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    const size_t len = static_cast<size_t>(last - first);
+    if (len == 0 || len > kSlotNameMax) return false;
+    std::memcpy(SlotNames[s], first, len);
+    SlotNames[s][len] = '\0';
+    at = end + 1;
+  }
+  return true;
+}
+
+// Takes the options before the data folder (--names), leaving argv[1] the
+// folder. Returns 0 or an exit status.
+int TakeOptions(int* argc, char*** argv) {
+  if (*argc < 2 || std::strcmp((*argv)[1], "--names") != 0) return 0;
+  if (*argc < 3 || !ReadSlotNames((*argv)[2])) return UsageError(kProgram, kNamesUsage);
+  for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
+  (*argv)[2] = (*argv)[0];
+  *argv += 2;
+  *argc -= 2;
+  return 0;
 }
 
 // Checks the command line and builds the paths. Returns 0 or an exit status.
@@ -133,6 +183,26 @@ void CountList(char* text, size_t size, Has has) {
   if (n == 0) std::snprintf(text, size, "none");
 }
 
+// Notes the counts whose histograms in the plot file are not the sweeps
+// counted in the sample file (report/plotmatch.h); their panels show the
+// plot file's heights.
+void CheckHeights() {
+  if (page.stats == nullptr) return;
+  char differ[64];
+  CountList(differ, sizeof differ, [](int32_t k) {
+    int32_t j = 0;
+    return page.plot->firstrecord[k] >= 0 && page.stats->count[k].numsweeps > 0 &&
+           !CountMatches(*page.plot, *page.stats, k, &j);
+  });
+  if (std::strcmp(differ, "none") == 0) return;
+  char note[kPageNoteCap];
+  std::snprintf(note, sizeof note,
+                "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
+                "gives in their bins. Their panels show the plot file's heights.",
+                differ);
+  Warn(DataFolderPlot, "its heights differ from the sample file's sweeps; the page says so", note);
+}
+
 // Notes where the plot file and the sample file do not tell of the same run.
 void CheckMatch() {
   if (page.plot == nullptr || !page.haskmax) return;
@@ -143,6 +213,7 @@ void CheckMatch() {
     Warn(DataFolderPlot, "its kmax differs from Init.d's; the page says so", note);
   }
   if (!page.counted) return;
+  CheckHeights();
   bool same = true;
   for (int32_t k = 1; k <= kMaxComps; ++k) same = same && (page.numsweeps[k] > 0) == (page.plot->firstrecord[k] >= 0);
   if (same) return;
@@ -180,7 +251,7 @@ bool Report(Failure* failure) {
     page.plot = &plotdata;
   }
   if (!CountSweeps(failure)) return false;
-  if (!page.plotfile.present)
+  if (!page.plotfile.present && !(page.haskmax && page.kmax < 1))  // kmax 0 makes no plot file
     Warn(DataFolderPlot, "no such file; the page has no histograms",
          "No histograms: the plot file ParHistos.d is not in the data folder. Run parhistos50 or "
          "parhistos40 on the folder first.");
@@ -194,6 +265,7 @@ int main(int argc, char** argv) {
   PlatformInit();
   PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
+  if (int status = TakeOptions(&argc, &argv)) return status;
   if (int status = BuildPaths(argc, argv)) return status;
   Failure failure;
   if (!Report(&failure)) return EndFailedRun(kProgram, failure);

@@ -14,6 +14,8 @@ bool HasRecords(const Page& page, int32_t k) {
 
 int32_t ChartCounts(const Page& page) { return page.kmax < kMaxComps ? page.kmax : kMaxComps; }
 
+bool NoCounts(const Page& page) { return page.haskmax && page.kmax < 1; }
+
 int64_t TotalSweeps(const Page& page) {
   int64_t total = 0;
   for (int32_t k = 1; k <= ChartCounts(page); ++k) total += page.numsweeps[k];
@@ -63,7 +65,7 @@ const char kStyle[] =
     "body{margin:0;background:#fff;color:#1c2430;"
     "font:15px/1.45 system-ui,\"Segoe UI\",Roboto,\"Helvetica Neue\",Arial,\"DejaVu Sans\",sans-serif}\n"
     "main{max-width:1264px;margin:0 auto;padding:20px 16px 40px}\n"
-    "h1{font-size:24px;margin:0 0 12px}\n"
+    "h1{font-size:24px;margin:0 0 12px;overflow-wrap:anywhere}\n"
     "h2{font-size:19px;margin:36px 0 10px;padding-top:10px;border-top:1px solid #d5dbe3}\n"
     "h2 .up{font-size:13px;font-weight:normal;margin-left:14px}\n"
     "a{color:#1f5fa6}\n"
@@ -88,12 +90,23 @@ const char kStyle[] =
     "svg .title{font-size:12px;font-weight:600;fill:#1c2430}\n"
     "svg .sub{fill:#6b7685}\n"
     ".frame{fill:#fbfcfd;stroke:#b8c1cc}\n"
+    ".still{fill:#f5e8c8}\n"
     ".grid{stroke:#e6e9ee}\n"
     ".tick{stroke:#8a94a3}\n"
     ".hist{fill:#a9c8e8;stroke:#2d5f93;stroke-width:1;stroke-linejoin:round}\n"
     ".h{fill:#e08a00;fill-opacity:0;pointer-events:all}\n"
     ".h:hover{fill-opacity:.28}\n"
     ".bar{fill:#7fa9d6;stroke:#2d5f93}\n"
+    "svg .axis{fill:#4a5563}\n"
+    "svg .constant{font-size:15px;font-weight:600;fill:#1c2430}\n"
+    ".line{fill:none;stroke-width:1.6;stroke-linejoin:round}\n"
+    ".c1{stroke:#1f77b4}.c2{stroke:#ff7f0e}.c3{stroke:#2ca02c}.c4{stroke:#d62728}"
+    ".c5{stroke:#9467bd}.c6{stroke:#8c564b}.c7{stroke:#e377c2}.c8{stroke:#7f7f7f}"
+    ".c9{stroke:#bcbd22}.c10{stroke:#17becf}.c11{stroke:#000000}.c12{stroke:#aec7e8}\n"
+    ".legend{list-style:none;margin:6px 0 10px;padding:0;display:flex;flex-wrap:wrap;gap:4px 18px;"
+    "font-size:13px}\n"
+    ".legend svg{display:inline-block;vertical-align:middle;margin-right:6px}\n"
+    ".scale{font-size:13px;color:#4a5563;margin:4px 0}\n"
     "a:hover .bar{fill:#5a8fc8}\n"
     "footer{margin-top:40px;color:#6b7685;font-size:13px}\n"
     "@page{size:A4 landscape;margin:10mm}\n"
@@ -143,7 +156,9 @@ void WriteFileFact(Markup* m, const char* label, const PageFile& file) {
 
 void WriteHistogramFact(Markup* m, const Page& page) {
   StartFact(m, "Histograms");
-  if (page.plot == nullptr) {
+  if (page.plot == nullptr && NoCounts(page)) {
+    Put(m, "none: kmax is 0");
+  } else if (page.plot == nullptr) {
     Put(m, "none: no plot file");
   } else if (page.plot->numrecords == 0) {
     Put(m, "none: the plot file holds no records (no component count had sweeps)");
@@ -178,9 +193,13 @@ void WriteKmaxFact(Markup* m, const Page& page) {
 void WriteSweepsFact(Markup* m, const Page& page) {
   if (!page.counted) return;
   StartFact(m, "Sweeps");
-  PutGrouped(m, TotalSweeps(page));
-  Put(m, " of ");
-  PutCountRange(m, ChartCounts(page));
+  if (NoCounts(page)) {
+    Put(m, "none: kmax is 0");
+  } else {
+    PutGrouped(m, TotalSweeps(page));
+    Put(m, " of ");
+    PutCountRange(m, ChartCounts(page));
+  }
   EndFact(m);
 }
 

@@ -38,6 +38,8 @@ constexpr int kPageNoteCap = 256;   // notes name files, not the folder, so
 struct Page {
   const char* folder = nullptr;  // the data folder as given
   const char* version = nullptr; // of the program, for the page's foot
+  // Names of the parameter slots 1..3 at [0..2], for headings and axes.
+  const char* slotnames[3] = {"first value", "second value", "third value"};
   PageFile initfile, samplefile, plotfile;
   const PlotData* plot = nullptr;  // nullptr: no plot file
   bool haskmax = false;            // Init.d was read

@@ -105,7 +105,8 @@ void WriteCounts(Markup* m, const Page& page) {
   if (ChartCounts(page) < 1) {
     Put(m, "<p>kmax is ");
     PutInt(m, page.kmax);
-    Put(m, ": the run has no component count, and the sample file is not read.</p>\n</section>\n");
+    Put(m, " in Init.d: the run has no component count, so there are no sweeps to count and no "
+           "histograms to draw.</p>\n</section>\n");
     return;
   }
   Put(m, "<p>The number of sweeps with k components, and their share of the ");

@@ -13,6 +13,10 @@ bool HasRecords(const Page& page, int32_t k);
 // The counts the counts chart shows: 1..min(kmax, kMaxComps).
 int32_t ChartCounts(const Page& page);
 
+// Whether Init.d gives kmax 0: a run without component counts, whose
+// sample file the programs do not read and whose plot file they never make.
+bool NoCounts(const Page& page);
+
 // The sweeps of the counts the chart shows.
 int64_t TotalSweeps(const Page& page);
 

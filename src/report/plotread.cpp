@@ -28,7 +28,7 @@ struct LineReader {
   int64_t number = 0;           // line number of `text`, from 1
   char text[kPlotLineCap + 1];  // the line without its line end; + 1: terminator
   size_t len = 0;
-  bool overlong = false;  // the line had more than kPlotLineCap bytes
+  bool overlong = false;  // the line has more than kPlotLineCap bytes; the rest is not read
   bool ended = false;     // the line had a line end (LF)
 };
 LineReader reader;
@@ -58,8 +58,11 @@ bool NextLine() {
       r.ended = true;
       break;
     }
-    if (r.len < kPlotLineCap) r.text[r.len++] = c;
-    else r.overlong = true;
+    if (r.len == kPlotLineCap) {  // a byte past the longest line: stop reading here
+      r.overlong = true;
+      break;
+    }
+    r.text[r.len++] = c;
   }
   if (r.ended && r.len > 0 && r.text[r.len - 1] == '\r' && !r.overlong) --r.len;  // CR LF
   r.text[r.len] = '\0';
@@ -203,6 +206,8 @@ bool CountLine(const char* path, PlotData* plot, Failure* failure) {
 
 bool PointLine(const char* path, PlotPoint* point, Failure* failure) {
   const EField field = PointText(reader.text, reader.len, point);
+  if (field == EField::Ok && point->y < 0)
+    return LineFailed(path, "a negative height: a plot file's heights are 0 or more", failure);
   if (field == EField::Ok) return true;
   if (field == EField::BeyondRange) return LineFailed(path, "number beyond the range of a double", failure);
   return LineFailed(path, "expected a point \"x<TAB> y\" of two \"%e\" numbers with three exponent digits",
@@ -214,8 +219,8 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   enum class Next { Header, Count, Point } next = Next::Header;
   int32_t k = 0, j = 0, point = 0;
   while (NextLine()) {
-    if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
     if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
+    if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
     switch (next) {
       case Next::Header:
         if (!StartRecord(path, plot, &k, &j, failure)) return false;
@@ -253,8 +258,9 @@ bool ReadFile(const char* path, PlotData* plot, Failure* failure) {
     if (reader.readerr != 0) return false;
     return EndFailed(path, "the file is empty; expected kmax on line 1", failure);
   }
+  if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
   if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
-  if (reader.overlong || !IsLongText(reader.text, reader.len, &plot->kmax) || plot->kmax < 1)
+  if (!IsLongText(reader.text, reader.len, &plot->kmax) || plot->kmax < 1)
     return LineFailed(path, "expected kmax, an integer of 1 or more, as \"%ld\"", failure);
   return ReadRecords(path, plot, failure);
 }

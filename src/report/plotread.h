@@ -8,7 +8,9 @@
 // Capacity: component counts 1..12 (no run keeps sweeps of more), so at
 // most 3 x (1 + ... + 12) = 234 records, each of at most 1000 points (499
 // bins, the most the histograms have): 3.7 MB of points in all, static.
-// A line longer than kPlotLineCap bytes is an error.
+// A line longer than the longest the programs write (kPlotLineCap bytes)
+// is an error, found as its next byte is read: no byte past it is read, so
+// a file without line ends (a link to /dev/zero) fails at once.
 //
 // Failure: PlotRead fills a Failure naming the file, the line and the line's
 // text (as the token) and returns false; it prints nothing.
@@ -18,14 +20,17 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "histogram/plotformat.h"
 
 // Records of all counts 1..12: 3 x (1 + 2 + ... + 12).
 constexpr int kPlotMaxRecords = 3 * kMaxComps * (kMaxComps + 1) / 2;
 static_assert(kPlotMaxRecords == 234);
 // Points of one record: 2 x (N + 1) for N bins, N at most kFreqBins - 1.
 constexpr int kPlotMaxPoints = 2 * kFreqBins;
-// Longest line read; the longest valid one, a point line, has 30 bytes.
-constexpr int kPlotLineCap = 64;
+// Longest line read: a point line of a negative x and a height, "%e\t %e",
+// and the CR of a file written on Windows: 30 bytes.
+constexpr int kPlotLineCap = kFormatEMax + 2 + (kFormatEMax - 1) + 1;
+static_assert(kPlotLineCap == 30);
 
 struct PlotPoint {
   double x;

@@ -1,28 +1,50 @@
 #!/usr/bin/env bash
-# The example run's page in a real browser: headless Chromium opens it and
-# takes a 1280 x 2000 screenshot, which must show a drawn page: more than one
-# colour, and both the histograms' fill and the counts chart's bars on at
-# least 0.5% of the pixels each. A blank page must fail the same check.
+# Report pages in a real browser: headless Chromium draws them into
+# screenshots 1280 pixels wide, which must show what the page holds:
+# - the example run's page: more than one colour, and both the histograms'
+#   fill and the counts chart's bars on at least 0.5% of the pixels each;
+# - a mixture run's page (make_run.py): the overlays' lines in the first two
+#   components' colours, and the tinted panels of its constant parameters;
+# - a page of a folder named with 240 letters: nothing drawn in the window's
+#   last 8 columns, as the heading wraps in place of widening the page;
+# - the example's trace of k (below).
+# A blank page must fail the same checks.
 # Usage: check_browser.sh REPORT PARHISTOS50 SOURCE_DIR
 source "$(dirname "$0")/example.sh" "$@"
 "$ph50" run1 </dev/null >/dev/null
 "$report" run1 </dev/null >/dev/null
+python3 "$here/make_run.py" mixture mixture
+"$ph50" mixture </dev/null >/dev/null
+"$report" mixture </dev/null >/dev/null
+long=$(printf 'n%.0s' {1..240})
+cp -r mixture "$long"
+"$report" "$long" </dev/null >/dev/null
 
-shoot() {  # shoot PAGE PNG
-  bash "$here/shoot.sh" "$1" "$2" 1280,2000 || { echo "FAIL: no screenshot of $1"; exit 1; }
+shoot() {  # shoot PAGE PNG HEIGHT
+  bash "$here/shoot.sh" "$1" "$2" "1280,$3" || { echo "FAIL: no screenshot of $1"; exit 1; }
+}
+look() {  # look NAME PNG COLOURS...: fails when the colours do not show
+  python3 "$here/pngtool.py" colours "${@:2}" || { echo "FAIL: the screenshot of $1 looks blank or broken"; exit 1; }
 }
 
-histfill=a9c8e8 countbar=7fa9d6  # .hist and .bar in the page's style
-shoot "$tmp/run1/ParHistos.html" page.png
-python3 "$here/pngtool.py" colours page.png $histfill $countbar ||
-  { echo "FAIL: the screenshot of the page looks blank or broken"; exit 1; }
+histfill=a9c8e8 countbar=7fa9d6                 # .hist and .bar in the page's style
+line1=1f77b4:2000 line2=ff7f0e:2000 still=f5e8c8  # .c1, .c2 (thin lines) and .still
+shoot "$tmp/run1/ParHistos.html" page.png 2000
+look "the example's page" page.png $histfill $countbar
+shoot "$tmp/mixture/ParHistos.html" mixture.png 4400
+look "the mixture's page" mixture.png $histfill $line1 $line2 $still
+shoot "$tmp/$long/ParHistos.html" long.png 800
+python3 "$here/pngtool.py" blankright long.png 8 ||
+  { echo "FAIL: the page of a long folder name is wider than the window"; exit 1; }
 
 printf '<!DOCTYPE html>\n<html><body style="background:#fff"></body></html>\n' >blank.html
-shoot "$tmp/blank.html" blank.png
-if python3 "$here/pngtool.py" colours blank.png $histfill $countbar; then
-  echo "FAIL: a blank page passes the check"
-  exit 1
-fi
+shoot "$tmp/blank.html" blank.png 2000
+for colours in "$histfill $countbar" "$line1 $line2 $still"; do
+  if python3 "$here/pngtool.py" colours blank.png $colours; then
+    echo "FAIL: a blank page passes the check of $colours"
+    exit 1
+  fi
+done
 # The run's checks: in the screenshot's section of the checks (between the
 # second and third section rules), the trace of k must show the colours of
 # k = 1 and k = 3 on at least 0.5% of the pixels each; the same page with the
@@ -30,7 +52,7 @@ fi
 check_trace() {  # check_trace PAGE: 0 when the trace is drawn
   local shot rows
   shot=$(basename "$1" .html)
-  shoot "$1" "$shot.png"
+  shoot "$1" "$shot.png" 2000
   mapfile -t rows < <(python3 "$here/pngtool.py" rules "$shot.png" d5dbe3)
   (( ${#rows[@]} >= 3 )) || { echo "no section of the checks in the screenshot of $1"; return 1; }
   python3 "$here/pngtool.py" crop "$shot.png" "${rows[1]}" $(( rows[2] - rows[1] )) "$shot-checks.png"
@@ -43,4 +65,4 @@ if check_trace "$tmp/notrace.html" >/dev/null; then
   exit 1
 fi
 
-echo "ok: Chromium draws the example's page"
+echo "ok: Chromium draws the pages of the example (its trace of k too), of a mixture and of a long folder name"

@@ -1,18 +1,31 @@
 #!/usr/bin/env python3
 """Checks a report page against the files it was made from, by parsing it.
 
-Usage: check_page.py PAGE PLOTFILE PROGRAMOUT
+Usage: check_page.py PAGE PLOTFILE PROGRAMOUT [SAMPLEFILE]
 
 PAGE is DATAFOLDER/ParHistos.html, PLOTFILE the DATAFOLDER/ParHistos.d it
 shows, PROGRAMOUT the standard output of the program run that wrote the plot
-file (its sweep-count lines "at k=K components, numsweeps=N"). Checks:
+file (its sweep-count lines "at k=K components, numsweeps=N"), SAMPLEFILE
+the DATAFOLDER/1.Par the page counted (leave it out for a page made
+without it). Checks:
 - the page parses as XML (xml.etree), with no script, no external resource;
 - every SVG has width, height and viewBox;
 - one panel per record of the plot file, so 3k panels per count with
-  records; each panel's polyline has the record's point count; every point,
+  records. A parameter whose values in the sample file are all the same
+  has a panel that says "constant: v", its value, and draws no line; every
+  other panel draws the plot file's points from its first to its last
+  non-empty bar (with the baseline points around them), and every point,
   mapped back through the panel's data-plot, data-x and data-y, lands on
-  the plot file's number (within the rounding of a pixel position to 0.01);
-- every bar's tooltip holds the plot file's x from, x to and height;
+  the plot file's x and on the bar's sweeps (with the sample file: the
+  panel's data-counts) or height (within the rounding of a pixel position
+  to 0.01);
+- the sweeps per bin of every non-constant parameter sum to the count's
+  sweeps and are in proportion to the plot file's heights (MATCH);
+- every drawn bar's tooltip holds the plot file's x from, x to and height,
+  its sweeps, and its share of the column's tallest height (one decimal);
+- for every count k > 1, three overlays (one per slot) with each
+  component's line, mapped back in the same way, or a constant's line at
+  its value;
 - the counts table and the counts chart's tooltips hold the program's
   sweep counts and their shares; a bar of a count with records links to
   its section.
@@ -23,6 +36,10 @@ import sys
 import xml.etree.ElementTree as ET
 
 XHTML = "{http://www.w3.org/1999/xhtml}"
+# Heights and sweeps per bin in proportion: relative, of a height. A height
+# is a "%e" text of seven significant digits (relative error 5e-7); two meet
+# in a comparison.
+MATCH = 2e-6
 SVG = "{http://www.w3.org/2000/svg}"
 
 
@@ -86,49 +103,178 @@ def check_self_contained(root, raw):
                 fail("an SVG without %s: %r" % (name, svg.attrib))
 
 
-def check_panels(root, records, order):
+def read_samples(path):
+    """The sample file's values: {(k, j): [value, ...]} over its sweeps of k."""
+    tokens = open(path).read().split()
+    values, pos = {}, 1
+    for _ in range(int(tokens[0])):
+        if pos >= len(tokens):
+            break  # a cut-off last record
+        k = int(tokens[pos])
+        record = tokens[pos + 1:pos + 1 + 3 * k]
+        if len(record) < 3 * k:
+            break
+        for j, v in enumerate(record, start=1):
+            values.setdefault((k, j), []).append(float(v))
+        pos += 1 + 3 * k
+    return values
+
+
+def ints(text):
+    return [int(v) for v in text.split()]
+
+
+def check_pixels(key, svg, pixels, wanted):
+    """Every pixel point, mapped back through the drawing's data-plot,
+    data-x and data-y, lands on its wanted (x, y) within the rounding of a
+    pixel position to 0.01."""
+    left, top, right, bottom = map(float, svg.get("data-plot").split())
+    xlo, xhi = map(float, svg.get("data-x").split())
+    ylo, yhi = map(float, svg.get("data-y").split())
+    xtol = 0.0051 * (xhi - xlo) / (right - left)
+    ytol = 0.0051 * (yhi - ylo) / (bottom - top)
+    if len(pixels) != len(wanted):
+        fail("%s: %d points, expected %d" % (key, len(pixels), len(wanted)))
+    for (px, py), (x, y) in zip(pixels, wanted):
+        xback = xlo + (px - left) / (right - left) * (xhi - xlo)
+        yback = ylo + (bottom - py) / (bottom - top) * (yhi - ylo)
+        if abs(xback - x) > xtol or abs(yback - y) > ytol:
+            fail("%s: pixel (%s, %s) maps to (%r, %r), expected (%r, %r)" % (key, px, py, xback, yback, x, y))
+    return len(pixels)
+
+
+def polyline_pixels(element):
+    return [tuple(map(float, p.split(","))) for p in element.get("points").split()]
+
+
+def nonempty(points):
+    """The first and last bars of a record with a height above 0, or None."""
+    bins = len(points) // 2 - 1
+    full = [b for b in range(1, bins + 1) if points[2 * b - 1][1] > 0]
+    return (full[0], full[-1]) if full else None
+
+
+def drawn(key, element, points, nsweeps):
+    """The (x, y) a drawing's step line must show: the plot file's points
+    from..to (its first to last non-empty bar and the baseline points
+    around them), y the sweeps of each bar where the drawing gives
+    data-counts, else the plot file's heights. Checks the counts: they sum
+    to the count's sweeps and are in proportion to the heights."""
+    bins = len(points) // 2 - 1
+    span = nonempty(points)
+    first, last = span if span else (1, bins)
+    want = [2 * first - 2, 2 * last + 1] if span else [0, 2 * bins + 1]
+    if ints(element.get("data-points")) != want:
+        fail("%s: draws points %s, its non-empty bars are %s" % (key, element.get("data-points"), span))
+    counts = element.get("data-counts")
+    if counts is None:
+        return [points[i] for i in range(want[0], want[1] + 1)], None
+    counts = [0] + ints(counts)
+    if len(counts) != bins + 1 or sum(counts) != nsweeps:
+        fail("%s: %d counts summing to %d, expected %d summing to the %d sweeps"
+             % (key, len(counts) - 1, sum(counts), bins, nsweeps))
+    heights = [0] + [points[2 * b - 1][1] for b in range(1, bins + 1)]
+    top = max(range(1, bins + 1), key=lambda b: heights[b])
+    for b in range(1, bins + 1):
+        c, h = counts[b], heights[b]
+        if (c > 0) != (h > 0) or abs(c * heights[top] - h * counts[top]) > MATCH * h * counts[top]:
+            fail("%s bar %d: %d sweeps and height %r are not in proportion to bar %d's %d and %r"
+                 % (key, b, c, h, top, counts[top], heights[top]))
+    def y(i):
+        return 0 if i == 0 or i == 2 * bins + 1 else counts[(i + 1) // 2]
+    return [(points[i][0], y(i)) for i in range(want[0], want[1] + 1)], counts
+
+
+def check_tips(key, svg, points, counts, slottop):
+    """One tooltip per drawn bar: its number, x range, sweeps and height as
+    the plot file and the counts give them, and its share of the tallest
+    height of the column (one decimal)."""
+    span = nonempty(points)
+    bins = len(points) // 2 - 1
+    first, last = span if span else (1, bins)
+    tips = [text_of(t) for r in svg.iter(SVG + "rect") if r.get("class") == "h" for t in r.iter(SVG + "title")]
+    if len(tips) != last - first + 1:
+        fail("%s: %d bar tooltips for bars %d..%d" % (key, len(tips), first, last))
+    for b, tip in zip(range(first, last + 1), tips):
+        m = re.fullmatch(r"bar (\d+): x (\S+) to (\S+)(?:, ([\d,]+) sweeps?)?, height (\S+)"
+                         r"(?: \(([\d.]+)% of the tallest\))?", tip)
+        x0, x1, h = points[2 * b - 1][0], points[2 * b][0], points[2 * b - 1][1]
+        ok = m and int(m.group(1)) == b and float(m.group(2)) == x0 and float(m.group(3)) == x1 and \
+            float(m.group(5)) == h
+        if ok and counts is not None:
+            ok = m.group(4) is not None and int(m.group(4).replace(",", "")) == counts[b]
+        if ok and slottop > 0:
+            ok = m.group(6) is not None and abs(float(m.group(6)) - h / slottop * 100) <= 0.05 + 1e-9
+        if not ok:
+            fail("%s bar %d: tooltip %r; the plot file has x %r to %r, height %r, %s sweeps, the tallest %r"
+                 % (key, b, tip, x0, x1, h, counts and counts[b], slottop))
+
+
+def check_panels(root, records, order, counts, samples):
     panels = [svg for svg in root.iter(SVG + "svg") if svg.get("class") == "panel"]
     counts_with_records = sorted({k for k, _ in order})
     expected = sum(3 * k for k in counts_with_records)
     if len(panels) != expected or len(panels) != len(order):
         fail("%d panels, expected %d (3k for k in %s)" % (len(panels), expected, counts_with_records))
-    checked = 0
+    tops = {}
+    for (k, j), points in records.items():
+        key = (k, (j - 1) % 3 + 1)
+        tops[key] = max([tops.get(key, 0.0)] + [y for _, y in points])
+    checked = constants = 0
     for svg, key in zip(panels, order):
         k, j = int(svg.get("data-k")), int(svg.get("data-j"))
         if (k, j) != key:
             fail("panel k=%d j=%d where the plot file has %s" % (k, j, key))
         points = records[key]
+        values = samples.get(key) if samples is not None else None
+        constant = values is not None and min(values) == max(values)
+        if svg.get("data-constant") is not None or constant:
+            if not constant or float(svg.get("data-constant")) != values[0]:
+                fail("panel %s: data-constant %r, the sample file's values are %s"
+                     % (key, svg.get("data-constant"), "none" if values is None else
+                        "from %r to %r" % (min(values), max(values))))
+            if "constant: " + svg.get("data-constant") not in text_of(svg) or list(svg.iter(SVG + "polyline")):
+                fail("panel %s: a constant parameter's panel says %r" % (key, text_of(svg)))
+            constants += 1
+            continue
         lines = list(svg.iter(SVG + "polyline"))
         if len(lines) != 1:
             fail("panel %s: %d polylines" % (key, len(lines)))
-        pixels = [tuple(map(float, p.split(","))) for p in lines[0].get("points").split()]
-        if len(pixels) != len(points):
-            fail("panel %s: %d points, the plot file has %d" % (key, len(pixels), len(points)))
-        left, top, right, bottom = map(float, svg.get("data-plot").split())
-        xlo, xhi = map(float, svg.get("data-x").split())
-        ylo, yhi = map(float, svg.get("data-y").split())
-        xtol = 0.0051 * (xhi - xlo) / (right - left)
-        ytol = 0.0051 * (yhi - ylo) / (bottom - top)
-        for (px, py), (x, y) in zip(pixels, points):
-            xback = xlo + (px - left) / (right - left) * (xhi - xlo)
-            yback = ylo + (bottom - py) / (bottom - top) * (yhi - ylo)
-            if abs(xback - x) > xtol or abs(yback - y) > ytol:
-                fail("panel %s: pixel (%s, %s) maps to (%r, %r), the plot file has (%r, %r)"
-                     % (key, px, py, xback, yback, x, y))
-            checked += 1
-        bins = len(points) // 2 - 1
-        tips = [text_of(t) for r in svg.iter(SVG + "rect") if r.get("class") == "h"
-                for t in r.iter(SVG + "title")]
-        if len(tips) != bins:
-            fail("panel %s: %d bar tooltips for %d bins" % (key, len(tips), bins))
-        for b, tip in enumerate(tips, start=1):
-            m = re.match(r"bar (\d+): x (\S+) to (\S+), height ([^ ]+)", tip)
-            x0, x1, h = points[2 * b - 1][0], points[2 * b][0], points[2 * b - 1][1]
-            if not m or int(m.group(1)) != b or float(m.group(2)) != x0 or \
-                    float(m.group(3)) != x1 or float(m.group(4)) != h:
-                fail("panel %s bar %d: tooltip %r, the plot file has x %r to %r, height %r"
-                     % (key, b, tip, x0, x1, h))
-    return len(panels), checked
+        wanted, bincounts = drawn("panel %s" % (key,), svg, points, counts.get(k))
+        if samples is not None and bincounts is None:
+            fail("panel %s: no data-counts though the sample file is there" % (key,))
+        checked += check_pixels("panel %s" % (key,), svg, polyline_pixels(lines[0]), wanted)
+        check_tips("panel %s" % (key,), svg, points, bincounts, tops[(k, (j - 1) % 3 + 1)])
+    return len(panels), checked, constants
+
+
+def check_overlays(root, records, order, counts, samples):
+    """For every count k > 1, one overlay per slot with each component's
+    step line (or a constant's dashed line at its value)."""
+    overlays = [svg for svg in root.iter(SVG + "svg") if svg.get("class") == "overlay"]
+    want = [(k, s) for k in sorted({k for k, _ in order}) if k > 1 for s in (1, 2, 3)]
+    got = [(int(svg.get("data-k")), int(svg.get("data-s"))) for svg in overlays]
+    if got != want:
+        fail("overlays %s, expected %s" % (got, want))
+    for svg, (k, s) in zip(overlays, want):
+        lines = [e for e in svg if e.get("data-j") is not None]
+        if [int(e.get("data-j")) for e in lines] != [3 * (c - 1) + s for c in range(1, k + 1)]:
+            fail("overlay k=%d slot %d: lines of j = %s" % (k, s, [e.get("data-j") for e in lines]))
+        for c, e in enumerate(lines, start=1):
+            key = "overlay k=%d slot %d component %d" % (k, s, c)
+            if e.get("class") != "line c%d" % c:
+                fail("%s: class %r" % (key, e.get("class")))
+            j = 3 * (c - 1) + s
+            if e.tag == SVG + "line":
+                values = samples.get((k, j)) if samples else None
+                if not values or min(values) != max(values):
+                    fail("%s: a constant's line, but the values are not constant" % key)
+                pixels = [(float(e.get("x1")), float(e.get("y2")))]
+                check_pixels(key, svg, pixels, [(values[0], 0.0)])
+                continue
+            wanted, _ = drawn(key, e, records[(k, j)], counts.get(k))
+            check_pixels(key, svg, polyline_pixels(e), wanted)
+    return len(overlays)
 
 
 def check_counts(root, counts, order):
@@ -164,7 +310,10 @@ def check_counts(root, counts, order):
 
 
 def main():
+    if len(sys.argv) not in (4, 5):
+        sys.exit(__doc__)
     page, plotfile, programout = sys.argv[1:4]
+    samples = read_samples(sys.argv[4]) if len(sys.argv) == 5 else None
     raw = open(page, encoding="utf-8").read()
     try:
         root = ET.fromstring(raw.encode("utf-8"))
@@ -173,9 +322,11 @@ def main():
     records, order = read_plot(plotfile)
     counts = read_counts(programout)
     check_self_contained(root, raw)
-    panels, points = check_panels(root, records, order)
+    panels, points, constants = check_panels(root, records, order, counts, samples)
+    overlays = check_overlays(root, records, order, counts, samples)
     check_counts(root, counts, order)
-    print("ok: %d panels, %d points mapped back, %d counts" % (panels, points, len(counts)))
+    print("ok: %d panels (%d constant), %d overlays, %d points mapped back, %d counts"
+          % (panels, constants, overlays, points, len(counts)))
 
 
 if __name__ == "__main__":

@@ -2,15 +2,20 @@
 """Screenshots of the report, with Python's zlib alone: 8-bit RGB or RGBA
 PNG files, not interlaced (what Chromium writes).
 
-Usage: pngtool.py colours SHOT.png [RGB...]
+Usage: pngtool.py colours SHOT.png [RGB[:LEAST]...]
+       pngtool.py blankright SHOT.png COLUMNS
        pngtool.py rules SHOT.png RGB
        pngtool.py crop SHOT.png TOP HEIGHT OUT.png
 
 colours: prints the number of pixels, of distinct colours and of pixels near
 each given colour (hex RRGGBB, within 24 per channel), and exits 1 when every
-pixel has the same colour, or when fewer than 0.5% of the pixels are near a
-given colour (a part of the page that must show, such as the histograms'
-fill): a blank or broken render.
+pixel has the same colour, or when fewer than 0.5% of the pixels (or LEAST
+pixels, where given) are near a given colour (a part of the page that must
+show, such as the histograms' fill or a thin line's colour): a blank or
+broken render.
+blankright: exits 1 when a pixel of the last COLUMNS columns is not white:
+something drawn past the page's right margin, as a heading too wide for
+the window.
 rules: prints the numbers (from 0) of the rows that are a horizontal rule of
 the colour RGB: at least 90% of their pixels within 4 of it per channel
 (the page's section borders, to crop a section).
@@ -105,19 +110,31 @@ def colours(path, wanted):
     total = width * height
     report = "%d x %d pixels, %d colours" % (width, height, len(counts))
     status = 0 if len(counts) > 1 else 1
-    for hexrgb in wanted:
+    for spec in wanted:
+        hexrgb, _, least = spec.partition(":")
         rgb = bytes.fromhex(hexrgb)
         near = sum(n for c, n in counts.items() if all(abs(c[i] - rgb[i]) <= 24 for i in range(3)))
         report += ", %d near #%s" % (near, hexrgb)
-        if near * 200 < total:
+        if near < (int(least) if least else total / 200):
             status = 1
     print(report)
     sys.exit(status)
 
 
+def blankright(path, columns):
+    width, _, bpp, rows = decode(path)
+    for y, row in enumerate(rows):
+        for x in range(width - columns, width):
+            if row[x * bpp:x * bpp + 3] != b"\xff\xff\xff":
+                print("FAIL: pixel (%d, %d) is drawn, past the right margin" % (x, y))
+                sys.exit(1)
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "colours":
         colours(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "blankright":
+        blankright(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[1] == "rules":
         rules(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "crop":

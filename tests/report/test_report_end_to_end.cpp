@@ -92,7 +92,14 @@ TEST(Report, CommandLine) {
       // The page's temporary name, the longest path, leaves 4062 for the folder.
       {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
-      {"--help", {"--help"}, 0, "usage: parhistos-report DATAFOLDER\n", ""},
+      {"--help", {"--help"}, 0, "usage: parhistos-report [--names FIRST,SECOND,THIRD] DATAFOLDER\n", ""},
+      {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
+      {"--names without a value", {"--names"}, 2, "", "--names takes three names separated by commas"},
+      {"--names of two", {"--names", "a,b", "d"}, 2, "", "--names takes three names"},
+      {"--names of four", {"--names", "a,b,c,d", "d"}, 2, "", "--names takes three names"},
+      {"--names with an empty one", {"--names", "a, ,c", "d"}, 2, "", "--names takes three names"},
+      {"--names too long", {"--names", "a,b," + std::string(41, 'c'), "d"}, 2, "", "each of 1 to 40 bytes"},
+      {"--names and no folder", {"--names", "a,b,c"}, 2, "", "no data folder given"},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
       {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},
   };
@@ -110,6 +117,52 @@ TEST(Report, CommandLine) {
     }
     EXPECT_TRUE(SameSnapshot(before, Take(dir.path)));
   }
+}
+
+// --names names the slots in the headings, the panels' tooltips and the x
+// axes' titles, escaped, blanks around each name dropped; without it they
+// are the first, second and third value.
+TEST(Report, NamesGiveTheSlotsTheirNames) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> names;  // as the page writes them
+  } cases[] = {
+      {{"d"}, {"first value", "second value", "third value"}},
+      {{"--names", "weight, mean ,variance", "d"}, {"weight", "mean", "variance"}},
+      {{"--names", "w&1,<m>,\xc3\xa9", "d"}, {"w&amp;1", "&lt;m&gt;", "\xc3\xa9"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    TempDir dir;
+    MakeRun(dir.path);
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    for (int s = 0; s < 3; ++s) {
+      const std::string& name = c.names[static_cast<size_t>(s)];
+      EXPECT_NE(page.find("<div class=\"head\">slot " + std::to_string(s + 1) + ": " + name + "</div>"),
+                std::string::npos)
+          << name;
+      EXPECT_NE(page.find("text-anchor=\"middle\">" + name + "</text>"), std::string::npos) << name;
+    }
+  }
+}
+
+// kmax 0: the run has no counts, the program makes no plot file; the page
+// says so once, with no note or warning about the missing plot file.
+TEST(Report, APageOfKmaxZeroSaysOneThing) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 0, kFiveRecords);
+  ASSERT_EQ(RunProgram(PH50_QUICK, {"d"}, dir.path, "x").status, 0);
+  ASSERT_FALSE(fs::exists(dir.path / "d" / "ParHistos.d"));
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_EQ(Occurrences(page, "class=\"note\""), 0u);
+  EXPECT_EQ(Occurrences(page, "no component count"), 1u);
+  EXPECT_EQ(Occurrences(page, "<td>none: kmax is 0</td>"), 2u) << "histograms and sweeps";
+  EXPECT_EQ(page.find("1 to 0"), std::string::npos);
 }
 
 TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
@@ -240,6 +293,33 @@ TEST(Report, APlotFileOfAnotherRunIsNoted) {
   EXPECT_NE(page.find("ParHistos.d gives kmax 2, Init.d 3"), std::string::npos);
   EXPECT_NE(page.find("the sample file has sweeps of k = 1, 2, 3, the plot file histograms of k = 1, 2."),
             std::string::npos);
+}
+
+// A plot file whose heights are not in proportion to the sweeps that the
+// sample file puts in its bins: one bar of k = 2 made taller. Its count's
+// panels show the plot file's heights, and the page says why.
+TEST(Report, HeightsThatAreNotTheSweepsAreNoted) {
+  TempDir dir;
+  MakeRun(dir.path);
+  const fs::path plotfile = dir.path / "d" / "ParHistos.d";
+  std::string plot = ReadFile(plotfile);
+  size_t at = plot.find("\n 2  1\n");
+  ASSERT_NE(at, std::string::npos);
+  at = plot.find("\t ", plot.find("\t 0.000000e+000\n", at) + 3);  // a point after the first
+  while (plot.compare(at + 2, 13, "0.000000e+000") == 0) at = plot.find("\t ", at + 2);
+  auto change = [](char& digit) { digit = digit == '9' ? '8' : static_cast<char>(digit + 1); };
+  change(plot[at + 2]);                       // the height of the bar's first corner
+  change(plot[plot.find("\t ", at + 2) + 2]);  // and of its second
+  WriteFile(plotfile, plot);
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "parhistos-report: warning: d/ParHistos.d: its heights differ from the sample file's "
+                   "sweeps; the page says so\n");
+  const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_NE(page.find("its histograms of k = 2 are not the sweeps that 1.Par gives in their bins"),
+            std::string::npos);
+  EXPECT_EQ(Occurrences(page, "Vertical axes: the plot file&#8217;s heights, as the sweeps"), 1u);
+  EXPECT_EQ(Occurrences(page, "Vertical axes: the sweeps in each bin"), 1u) << "k = 1 as before";
 }
 
 TEST(Report, AKmaxAbove12ShowsTwelveBarsAndSaysWhy) {

@@ -4,9 +4,14 @@
 // text from outside.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>  // alarm
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,10 +59,12 @@ struct ReadResult {
   Failure failure;
 };
 
-ReadResult Read(const TempDir& dir, const std::string& text) {
+ReadResult Read(const TempDir& dir, const std::string& text, int64_t size = 0) {
   static std::string path;  // the failure points at it
   path = (dir.path / "ParHistos.d").string();
+  std::filesystem::remove(path);
   WriteFile(path, text);
+  if (size > 0) std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
   ReadResult r;
   r.ok = PlotRead(path.c_str(), &plot, &r.failure);
   return r;
@@ -108,6 +115,7 @@ TEST(PlotRead, MalformedFilesNameLineMessageAndToken) {
     int64_t line;
     const char* message;  // a part of the message
     std::string token;
+    int64_t size = 0;  // the file grown to this size with zero bytes (sparse), unless 0
   } cases[] = {
       {"empty", "", 1, "the file is empty", ""},
       {"kmax not a number", "x\n", 1, "expected kmax", "x"},
@@ -148,7 +156,13 @@ TEST(PlotRead, MalformedFilesNameLineMessageAndToken) {
       {"a stray CR", "1\n 1  1\n4\n1.000000e+000\r\t 0.000000e+000\n", 4, "expected a point",
        "1.000000e+000\\x0d\\x09 0.000000e+000"},
       {"a line too long", "1\n" + std::string(80, '1') + "\n", 2, "line too long",
-       std::string(44, '1') + "..."},
+       std::string(kPlotLineCap, '1') + "..."},
+      {"a long line cut off", "1\n" + std::string(200, '1'), 2, "line too long",
+       std::string(kPlotLineCap, '1') + "..."},
+      {"a 1 GB line", "1\n" + std::string(100, '1'), 2, "line too long", std::string(kPlotLineCap, '1') + "...",
+       int64_t{1} << 30},
+      {"a negative height", "1\n 1  1\n4\n1.000000e+000\t -1.000000e+000\n", 4, "a negative height",
+       "1.000000e+000\\x09 -1.000000e+000"},
       {"ends before the count", "1\n 1  1\n", 3, "ends before the point count of the record k = 1, j = 1",
        ""},
       {"ends inside a record", "1\n 1  1\n4\n1.000000e+000\t 0.000000e+000\n", 5,
@@ -160,7 +174,7 @@ TEST(PlotRead, MalformedFilesNameLineMessageAndToken) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ReadResult r = Read(dir, c.text);
+    ReadResult r = Read(dir, c.text, c.size);
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.failure.line, c.line);
     EXPECT_NE(std::strstr(r.failure.message, c.message), nullptr) << r.failure.message;
@@ -168,6 +182,24 @@ TEST(PlotRead, MalformedFilesNameLineMessageAndToken) {
     EXPECT_EQ(r.failure.path, (dir.path / "ParHistos.d").string());
   }
 }
+
+#if !defined(_WIN32)
+// A file without line ends is read no further than the longest line: a
+// reader that reads on to a line end would never stop (the alarm ends the
+// test then).
+TEST(PlotRead, AFileWithoutLineEndsFailsAtOnce) {
+  TempDir dir;
+  const std::string path = (dir.path / "ParHistos.d").string();
+  std::filesystem::create_symlink("/dev/zero", path);
+  Failure failure;
+  alarm(60);
+  EXPECT_FALSE(PlotRead(path.c_str(), &plot, &failure));
+  alarm(0);
+  EXPECT_EQ(failure.path, path);
+  EXPECT_EQ(failure.line, 1);
+  EXPECT_STREQ(failure.message, "line too long for a plot file");
+}
+#endif
 
 TEST(PlotRead, AFileThatCannotBeOpenedGivesItsErrno) {
   TempDir dir;
