@@ -11,6 +11,7 @@
 // Size: the trace and the running shares take at most about 12 x 1,000
 // path steps and points each, some 400 KB at most; a summary row about
 // 450 bytes, 78 rows for the counts 1..12.
+#include <algorithm>
 #include <cmath>
 
 #include "report/axes.h"
@@ -201,8 +202,23 @@ void PutHalfShare(Markup* m, const SeriesChecks& s, int h, int32_t k) {
   PutShare(m, s.halfcount[h][k], s.halflength[h]);
 }
 
+// The standard error, in percentage points, of the difference between the
+// halves' shares of the commonest k if the sweeps were independent draws:
+// sqrt(p (1 - p) (1/n0 + 1/n1)) for its share p of the whole run.
+double ChanceDifference(const SweepStats& stats) {
+  const SeriesChecks& s = stats.series;
+  int32_t most = 0;
+  for (int32_t k = 1; k <= stats.numcounts; ++k) most = std::max(most, s.halfcount[0][k] + s.halfcount[1][k]);
+  const double p = static_cast<double>(most) / s.length;
+  return 100.0 * std::sqrt(p * (1 - p) * (1.0 / s.halflength[0] + 1.0 / s.halflength[1]));
+}
+
 void WriteHalves(Markup* m, const SweepStats& stats) {
   const SeriesChecks& s = stats.series;
+  if (s.halflength[0] == 0) {
+    Put(m, "<p>One sweep has no halves to compare.</p>\n");
+    return;
+  }
   Put(m, "<table class=\"share halves\">\n<caption>Shares of each k in the two halves of the run</caption>\n"
          "<tr><th scope=\"col\">k</th><th scope=\"col\">first half: sweeps 1 to ");
   PutGrouped(m, s.halflength[0]);
@@ -226,8 +242,11 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
   Put(m, s.halvesdiffer ? "The share of some k differs by more than " : "No share of k differs by more than ");
   PutInt(m, kHalvesPoints);
   Put(m, s.halvesdiffer ? " percentage points between the halves: the run may not have settled, and "
-                          "its histograms may change with more sweeps.</p>\n"
-                        : " percentage points between the halves.</p>\n");
+                          "its histograms may change with more sweeps."
+                        : " percentage points between the halves.");
+  Put(m, " By chance alone, independent sweeps would make the halves differ by about ");
+  PutFixed(m, ChanceDifference(stats), 1);
+  Put(m, " points (one standard error, for the commonest k), more when successive sweeps are alike.</p>\n");
 }
 
 /* === Summary tables === */
@@ -314,7 +333,8 @@ void WriteRunChecks(Markup* m, const Page& page) {
   }
   Put(m, "<p>How k, the number of components, moved over the ");
   PutGrouped(m, stats.series.length);
-  Put(m, " sweeps in file order. A run that has mixed shows the same shares of k throughout: "
+  Put(m, stats.series.length == 1 ? " sweep" : " sweeps");
+  Put(m, " in file order. A run that has mixed shows the same shares of k throughout: "
          "the bands of the trace stay level and the running shares settle.</p>\n");
   Put(m, "<div class=\"checks\">\n");
   WriteTrace(m, stats);
