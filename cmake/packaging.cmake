@@ -109,7 +109,8 @@ endfunction()
 
 if(WIN32)
   # A Windows user unpacks one folder: the programs and README.txt side by
-  # side, so that a data folder can be dropped onto a program.
+  # side, so that a data folder can be dropped onto a program, and the
+  # example run.
   set(ph_bindir .)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/README-win32.txt.in
     ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -117,6 +118,8 @@ if(WIN32)
     ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
     DESTINATION .)
+  # The example run, to try the programs on at once: examples\run1.
+  install(DIRECTORY examples/run1 DESTINATION examples)
 else()
   set(ph_bindir ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

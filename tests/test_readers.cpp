@@ -1,6 +1,7 @@
 // Init and sample file readers: layouts, the store they fill, and failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "e2e_support.h"
@@ -178,6 +179,58 @@ TEST(SampleFile, BadTokensFailInEveryPass) {
     EXPECT_EQ(f.line, c.line);
     EXPECT_STREQ(f.token, c.token);
   }
+}
+
+// The value kept for parameter j of the s-th sweep (from 0) of count k in
+// the file below: each one tells where it belongs.
+double KeptValue(int32_t k, int32_t s, int32_t j) {
+  const double v = s * 37.0 + j;
+  return k == 12 ? v : k == 5 ? -v : v + 0.5;
+}
+
+// Sweeps of three counts interleaved, enough of count 12 (120,000: 34.6 MB
+// of values) that the kept values span many chunks of each count and more
+// than one block: every value must land in its own row and column.
+TEST(SampleFile, InterleavedCountsFillTheStoreInPlace) {
+  const int32_t sweeps[13] = {0, 1300, 0, 0, 0, 1200, 0, 0, 0, 0, 0, 0, 120000};
+  std::string text = "0\n";
+  text.reserve(40000000);
+  int32_t next[13] = {};
+  auto record = [&](int32_t k) {
+    text += std::to_string(k);
+    for (int32_t j = 1; j <= 3 * k; ++j) {
+      char value[24];
+      std::snprintf(value, sizeof value, " %.1f", KeptValue(k, next[k], j));
+      text += value;
+    }
+    text += '\n';
+    ++next[k];
+  };
+  for (int32_t s = 0; s < sweeps[12]; ++s) {
+    record(12);
+    if (s % 100 == 0 && next[5] < sweeps[5]) record(5);
+    if (s % 90 == 0 && next[1] < sweeps[1]) record(1);
+  }
+  ASSERT_EQ(next[1], sweeps[1]);
+  ASSERT_EQ(next[5], sweeps[5]);
+  TempDir dir;
+  const std::string path = (dir.path / "1.Par").string();
+  WriteFile(path, text);
+  ShortRecord sr;
+  Failure f;
+  ASSERT_TRUE(SampleRead(path.c_str(), 12, &sr, &f)) << f.message;
+  for (int32_t k = 1; k <= 12; ++k) {
+    SCOPED_TRACE("count " + std::to_string(k));
+    ASSERT_TRUE(SampleSelectQuiet(k, &f));
+    ASSERT_EQ(numobsns0, sweeps[k]);
+    int wrong = 0;
+    for (int32_t j = 1; j <= 3 * k; ++j)
+      for (int32_t i = 1; i <= numobsns0; ++i)
+        if (xorig[j][i] != KeptValue(k, i - 1, j) && ++wrong <= 5)
+          ADD_FAILURE() << "row " << j << " column " << i << ": " << xorig[j][i];
+    EXPECT_EQ(wrong, 0);
+  }
+  SampleRelease();
 }
 
 TEST(SampleFile, StoreCapacityEdges) {

@@ -12,9 +12,10 @@
 #include "input/samplefile.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "input/tokens.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 double xorig[kStoreRows][kStoreCols];
@@ -24,12 +25,14 @@ int32_t numobsns0 = 0;
 namespace {
 
 constexpr int32_t kMaxSweeps = kStoreCols - 1;  // column 0 unused
-constexpr int32_t kChunkSweeps = 4096;          // sweeps per allocation
+constexpr int32_t kChunkSweeps = 512;           // sweeps per chunk
 constexpr int32_t kMaxChunks = (kMaxSweeps + kChunkSweeps - 1) / kChunkSweeps;
-static_assert(kMaxChunks == 52);
+static_assert(kMaxChunks == 411);
 
-// The sweeps of one component count k, in file order: sweep s (from 0) has
-// its 3k values at chunk[s / kChunkSweeps][(s % kChunkSweeps) * 3k ...].
+// The sweeps of one component count k, in file order, laid out as the store
+// rows are: value v (from 0) of sweep s (from 0) is at
+// chunk[s / kChunkSweeps][v * kChunkSweeps + s % kChunkSweeps], so that each
+// chunk fills the store with one copy per row.
 struct Kept {
   double* chunk[kMaxChunks];
   int32_t numsweeps;
@@ -46,23 +49,58 @@ ReadState state;
 
 bool IsKept(int32_t k) { return k >= 1 && k <= state.lastkept; }
 
-// Room for the 3k values of the next sweep of kept count k, or nullptr when
-// no memory is left.
+// The kept values live in blocks of 32 MiB, taken as the read needs them and
+// handed out from their start in chunks: a chunk of count k holds
+// kChunkSweeps sweeps, k times 12 KiB; the rest of a block too short for the
+// next chunk is given back unused. A count's chunks are given back as it
+// fills the store, the blocks when the values are released. Every count at
+// its limit takes 411 chunks, 393,928,704 bytes in all, which 12 blocks hold.
+constexpr size_t kChunkBytesPerComp = size_t{kChunkSweeps} * 3 * sizeof(double);
+constexpr size_t kBlockBytes = size_t{32} << 20;
+constexpr size_t kKeptBytesMax = kMaxChunks * kChunkBytesPerComp * (kMaxComps * (kMaxComps + 1) / 2);
+constexpr size_t kMaxBlocks = kKeptBytesMax / (kBlockBytes - kChunkBytesPerComp * kMaxComps) + 1;
+static_assert(kChunkBytesPerComp % kPlatformPageBytes == 0);
+static_assert(kKeptBytesMax == 393928704 && kMaxBlocks == 12);
+
+struct Blocks {
+  char* block[kMaxBlocks];
+  int32_t count = 0;  // blocks taken
+  size_t used = 0;    // bytes handed out from the latest
+};
+Blocks blocks;
+
+// A chunk of `bytes` (a multiple of the page size, at most a block's), or
+// nullptr when no memory is left.
+double* NewChunk(size_t bytes) {
+  if (blocks.count == 0 || blocks.used + bytes > kBlockBytes) {
+    if (blocks.count > 0 && blocks.used < kBlockBytes)  // the rest shares a large page with data
+      PlatformBlockDiscard(blocks.block[blocks.count - 1] + blocks.used, kBlockBytes - blocks.used);
+    void* block = PlatformBlockAllocate(kBlockBytes);  // within kMaxBlocks: see above
+    if (block == nullptr) return nullptr;
+    blocks.block[blocks.count++] = static_cast<char*>(block);
+    blocks.used = 0;
+  }
+  double* chunk = reinterpret_cast<double*>(blocks.block[blocks.count - 1] + blocks.used);
+  blocks.used += bytes;
+  return chunk;
+}
+
+// Where the first value of the next sweep of kept count k goes (the others
+// follow kChunkSweeps apart), or nullptr when no memory is left.
 double* NextSweep(int32_t k) {
   Kept& kept = state.kept[k];
   const int32_t c = kept.numsweeps / kChunkSweeps;
-  const size_t values = 3 * static_cast<size_t>(k);
   if (kept.chunk[c] == nullptr) {
-    kept.chunk[c] = static_cast<double*>(std::malloc(static_cast<size_t>(kChunkSweeps) * values * sizeof(double)));
+    kept.chunk[c] = NewChunk(kChunkBytesPerComp * static_cast<size_t>(k));
     if (kept.chunk[c] == nullptr) return nullptr;
   }
-  return kept.chunk[c] + static_cast<size_t>(kept.numsweeps % kChunkSweeps) * values;
+  return kept.chunk[c] + kept.numsweeps % kChunkSweeps;
 }
 
-// Reads the 3k values of a kept record into `values`.
+// Reads the 3k values of a kept record into values[0], values[kChunkSweeps], ...
 Tok ReadValues(int32_t k, double* values) {
   for (int32_t v = 0; v < 3 * k; ++v) {
-    Tok t = TokReal(&values[v]);
+    Tok t = TokReal(&values[static_cast<size_t>(v) * kChunkSweeps]);
     if (t != Tok::Ok) return t;
   }
   return Tok::Ok;
@@ -117,26 +155,25 @@ void FailLater(int32_t k, const char* path, const Problem& problem) {
   state.latecount = k;
 }
 
-// Copies the kept sweeps of count k into columns 1..N of rows 1..3k.
+// Copies the kept sweeps of count k into columns 1..N of rows 1..3k, giving
+// each chunk back once copied, so that memory does not grow as the store does.
 void FillStore(int32_t k) {
-  const Kept& kept = state.kept[k];
-  const int32_t values = 3 * k;
+  Kept& kept = state.kept[k];
   for (int32_t c = 0; c * kChunkSweeps < kept.numsweeps; ++c) {
     const int32_t first = c * kChunkSweeps;
     const int32_t n = kept.numsweeps - first < kChunkSweeps ? kept.numsweeps - first : kChunkSweeps;
-    for (int32_t j = 1; j <= values; ++j) {
-      const double* from = kept.chunk[c] + (j - 1);
-      double* to = &xorig[j][first + 1];  // + 1: column 0 unused
-      for (int32_t s = 0; s < n; ++s) to[s] = from[static_cast<size_t>(s) * static_cast<size_t>(values)];
-    }
+    for (int32_t j = 1; j <= 3 * k; ++j)  // column first + 1: column 0 unused
+      std::memcpy(&xorig[j][first + 1], kept.chunk[c] + static_cast<size_t>(j - 1) * kChunkSweeps,
+                  static_cast<size_t>(n) * sizeof(double));
+    PlatformBlockDiscard(kept.chunk[c], kChunkBytesPerComp * static_cast<size_t>(k));
+    kept.chunk[c] = nullptr;
   }
 }
 
+// Forgets the kept sweeps of count k; their memory goes back with the store's
+// fill or with the blocks.
 void ReleaseCount(int32_t k) {
-  for (double*& chunk : state.kept[k].chunk) {
-    std::free(chunk);
-    chunk = nullptr;
-  }
+  for (double*& chunk : state.kept[k].chunk) chunk = nullptr;
   state.kept[k].numsweeps = 0;
 }
 
@@ -191,6 +228,8 @@ bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, Sampl
 
 void SampleRelease() {
   for (int32_t k = 1; k <= kMaxComps; ++k) ReleaseCount(k);
+  for (int32_t b = 0; b < blocks.count; ++b) PlatformBlockFree(blocks.block[b], kBlockBytes);
+  blocks.count = 0;
   state.lastkept = 0;
   state.latecount = 0;
 }

@@ -27,7 +27,8 @@ command -v tmux >/dev/null || ph_fail "tmux missing: run scripts/install-deps.sh
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
-socket=$work/tmux.socket
+runs=0
+socket=$work/tmux-0.socket  # a server of its own for each run
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null || true' EXIT
 pane() { tm capture-pane -p -J -S - -t t; }
@@ -44,6 +45,8 @@ wait_shows() {  # wait_shows TEXT: at most 30 s
 # folder NAME; the pane stays when it ends.
 start() {  # start FOLDER NAME
   tm kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket=$work/tmux-$runs.socket
   tm new-session -d -s t -x 200 -y 40 -c "$1" \
     env LANG=C.UTF-8 LC_ALL=C.UTF-8 "${ph_wine_env[@]}" WINEPREFIX="$wineprefix" \
     /usr/lib/wine/wine64 "$crossexe" "$2" \; set-option -t t remain-on-exit on

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows zip of the 32-bit Windows build with CPack and checks it
 # as a user gets it: its name, one top folder holding exactly the programs'
-# .exe files, README.txt and LICENSE.txt; each .exe a PE32 console program
+# .exe files, README.txt, LICENSE.txt and the example run examples/run1
+# (its files as in the source); each .exe a PE32 console program
 # for Intel 80386 importing only what Windows ships
 # (tests/cross/check-exe.sh); the README with CR LF line ends only, naming
 # the version and every program; LICENSE.txt the text of LICENSE with CR LF
@@ -9,7 +10,7 @@
 #
 # Usage: check-zip.sh WIN32BUILD SOURCE VERSION PROGRAM...
 #   WIN32BUILD  the cross build folder (cmake/mingw-i686.cmake)
-#   SOURCE      the source folder (LICENSE)
+#   SOURCE      the source folder (LICENSE, examples/run1)
 #   VERSION     the project's; PROGRAM...  the programs the zip holds
 # Needs cpack, unzip, file and the mingw objdump (scripts/install-deps.sh cross).
 # Prints what is wrong and exits 1 when a check fails.
@@ -33,6 +34,7 @@ unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/files.txt"
 {
   printf "$name/%s.exe\n" "$@"
   printf "$name/%s\n" README.txt LICENSE.txt
+  (cd "$source_dir" && find examples/run1 -type f) | sed "s|^|$name/|"
 } | sort >"$work/want.txt"
 cmp -s "$work/files.txt" "$work/want.txt" ||
   ph_fail "the zip holds $(tr '\n' ' ' <"$work/files.txt"), expected $(tr '\n' ' ' <"$work/want.txt")"
@@ -41,6 +43,10 @@ unzip -q "$zip" -d "$work/unpacked"
 folder=$work/unpacked/$name
 "$here/../cross/check-exe.sh" win32 "$folder" "$version" "$@" || ph_fail "the .exe files in the zip are not what Windows runs"
 
+for file in "$source_dir"/examples/run1/*; do
+  cmp -s "$file" "$folder/examples/run1/${file##*/}" || ph_fail "examples/run1/${file##*/} differs from the source"
+done
+
 readme=$folder/README.txt
 ph_check_crlf "$readme"
 ph_check_crlf "$folder/LICENSE.txt" "$source_dir/LICENSE"
@@ -48,6 +54,7 @@ grep -q "^parhistos $version for Windows"$'\r$' "$readme" || ph_fail "README.txt
 for program in "$@"; do
   grep -q "$program\.exe" "$readme" || ph_fail "README.txt does not describe $program.exe"
 done
+grep -qF 'examples\run1' "$readme" || ph_fail "README.txt does not show how to run the example"
 for status in 0 1 2; do
   grep -q "^  $status  " "$readme" || ph_fail "README.txt does not explain exit status $status"
 done
