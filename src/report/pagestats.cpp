@@ -29,8 +29,6 @@ constexpr const char* kCountColour[kMaxComps + 1] = {
     "",        "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948",
     "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac", "#17becf", "#bcbd22"};
 
-const char* const kSlotName[4] = {"", "first value", "second value", "third value"};
-
 // Whether count k has a sweep in the series.
 bool InSeries(const SweepStats& s, int32_t k) { return s.count[k].numsweeps > 0; }
 
@@ -269,14 +267,14 @@ void PutValueCell(Markup* m, const char* stat, double value) {
   Close(m, "td");
 }
 
-void WriteSummaryRow(Markup* m, int32_t k, int32_t j, const ParamStats& p) {
+void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const ParamStats& p) {
   Tag(m, "tr");
   AttrInt(m, "data-k", k);
   AttrInt(m, "data-j", j);
   Put(m, "><td>");
   PutInt(m, (j - 1) / 3 + 1);
   Put(m, "</td><td>");
-  Put(m, kSlotName[SlotOf(j)]);
+  PutText(m, page.slotnames[SlotOf(j) - 1]);
   Put(m, "</td>");
   Tag(m, "td");
   Attr(m, "data-s", "n");
@@ -295,12 +293,12 @@ void WriteSummaryRow(Markup* m, int32_t k, int32_t j, const ParamStats& p) {
   CloseLine(m, "tr");
 }
 
-void WriteSummaryTable(Markup* m, const CountStats& c, int32_t k) {
+void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t k) {
   Put(m, "<table class=\"share summary\">\n<tr><th scope=\"col\">component</th><th scope=\"col\">slot</th>"
          "<th scope=\"col\">sweeps</th><th scope=\"col\">mean</th><th scope=\"col\">sd</th>"
          "<th scope=\"col\">median</th><th scope=\"col\">2.5%</th><th scope=\"col\">97.5%</th>"
          "<th scope=\"col\">min</th><th scope=\"col\">max</th><th scope=\"col\"></th></tr>\n");
-  for (int32_t j = 1; j <= 3 * k; ++j) WriteSummaryRow(m, k, j, c.param[j]);
+  for (int32_t j = 1; j <= 3 * k; ++j) WriteSummaryRow(m, page, k, j, c.param[j]);
   Put(m, "</table>\n<p class=\"method\">From the sample file&#8217;s values, not from the histograms. "
          "sd: standard deviation with the n&#8201;&#8722;&#8201;1 denominator. Median and 2.5% and 97.5% "
          "quantiles: linear interpolation between the order statistics x(1) &#8804; &#8230; &#8804; "
@@ -348,7 +346,7 @@ void WriteRunChecks(Markup* m, const Page& page) {
 
 void WriteCountSummary(Markup* m, const Page& page, int32_t k) {
   if (!HasSummary(page, k)) return;
-  WriteSummaryTable(m, page.stats->count[k], k);
+  WriteSummaryTable(m, page, page.stats->count[k], k);
 }
 
 void WriteSummarySection(Markup* m, const Page& page, int32_t k) {
@@ -362,6 +360,6 @@ void WriteSummarySection(Markup* m, const Page& page, int32_t k) {
   Put(m, c.numsweeps == 1 ? " sweep, " : " sweeps, ");
   PutShare(m, c.numsweeps, TotalSweeps(page));
   Put(m, " of the run; no histograms in the plot file<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
-  WriteSummaryTable(m, c, k);
+  WriteSummaryTable(m, page, c, k);
   Put(m, "</section>\n");
 }
