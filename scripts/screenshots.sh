@@ -4,6 +4,7 @@
 # headless Chromium draw the page at 1280 pixels wide. Writes
 #   docs/example-report.html  the example run's page itself
 #   docs/report-counts.png    its top: the heading and the counts chart
+#   docs/report-checks.png    its section of the run's checks of the series of k
 #   docs/report-k3.png        its section of k = 3 components
 # The copied files get the time of the example's last commit, which the page
 # shows, so the page changes only when the programs or the example do.
@@ -30,13 +31,17 @@ mkdir -p "$root/docs"
 cp run1/ParHistos.html "$root/docs/example-report.html"
 
 # The whole page down to the section of k = 5, without scroll bars.
-bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,3400
+bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,6000
 
-# The page's section borders (h2, #d5dbe3): above the counts, then above
-# each k = 1, 2, ... Each picture ends 12 pixels above the next border; the
-# section picture starts right below its own.
+# The page's section borders (h2, #d5dbe3): above the counts, above the
+# run's checks, then above each k = 1, 2, ... Each picture ends 12 pixels
+# above the next border; a section's picture starts right below its own.
 mapfile -t rules < <(python3 "$png" rules page.png d5dbe3)
-((${#rules[@]} >= 5)) || { echo "screenshots: found ${#rules[@]} section borders, expected 5 or more" >&2; exit 1; }
+((${#rules[@]} >= 6)) || { echo "screenshots: found ${#rules[@]} section borders, expected 6 or more" >&2; exit 1; }
+section() {  # section N OUT: the section below border N
+  python3 "$png" crop page.png $((rules[$1] + 1)) $((rules[$1 + 1] - rules[$1] - 13)) "$2"
+}
 python3 "$png" crop page.png 0 $((rules[1] - 12)) "$root/docs/report-counts.png"
-python3 "$png" crop page.png $((rules[3] + 1)) $((rules[4] - rules[3] - 13)) "$root/docs/report-k3.png"
-echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-k3.png"
+section 1 "$root/docs/report-checks.png"
+section 4 "$root/docs/report-k3.png"
+echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png, docs/report-k3.png"
