@@ -4,7 +4,11 @@
 # headless Chromium draw the page at 1280 pixels wide. Writes
 #   docs/example-report.html  the example run's page itself
 #   docs/report-counts.png    its top: the heading and the counts chart
+#   docs/report-checks.png    its section of the run's own checks
 #   docs/report-k3.png        its section of k = 3 components
+#   docs/report-mixture.png   the section of k = 2 of the mixture run of
+#                             tests/report/make_run.py (--names weight,mean,
+#                             variance): overlays and a constant parameter
 # The copied files get the time of the example's last commit, which the page
 # shows, so the page changes only when the programs or the example do.
 # Usage: scripts/screenshots.sh   (Chromium from `scripts/install-deps.sh test`)
@@ -29,14 +33,27 @@ touch -d "$stamp" run1/Init.d run1/1.Par run1/ParHistos.d
 mkdir -p "$root/docs"
 cp run1/ParHistos.html "$root/docs/example-report.html"
 
-# The whole page down to the section of k = 5, without scroll bars.
-bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,3400
+# The mixture run, with the same time stamps.
+python3 "$root/tests/report/make_run.py" mixture mixture
+"$build/parhistos50" mixture </dev/null >/dev/null
+touch -d "$stamp" mixture/Init.d mixture/1.Par mixture/ParHistos.d
+"$build/parhistos-report" --names weight,mean,variance mixture >/dev/null
 
-# The page's section borders (h2, #d5dbe3): above the counts, then above
-# each k = 1, 2, ... Each picture ends 12 pixels above the next border; the
-# section picture starts right below its own.
-mapfile -t rules < <(python3 "$png" rules page.png d5dbe3)
-((${#rules[@]} >= 5)) || { echo "screenshots: found ${#rules[@]} section borders, expected 5 or more" >&2; exit 1; }
-python3 "$png" crop page.png 0 $((rules[1] - 12)) "$root/docs/report-counts.png"
-python3 "$png" crop page.png $((rules[3] + 1)) $((rules[4] - rules[3] - 13)) "$root/docs/report-k3.png"
-echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-k3.png"
+# The page's section borders (h2, #d5dbe3): above the counts, the checks,
+# then above each k = 1, 2, ... Each picture ends 12 pixels above the next
+# border; a section's picture starts right below its own.
+crop() {  # crop SHOT FROM-BORDER TO-BORDER OUT: the rows between two borders
+  local -a rules
+  mapfile -t rules < <(python3 "$png" rules "$1" d5dbe3)
+  ((${#rules[@]} > $3)) || { echo "screenshots: $1: found ${#rules[@]} section borders, expected $(($3 + 1))" >&2; exit 1; }
+  local top=$(( $2 < 0 ? 0 : rules[$2] + 1 ))
+  python3 "$png" crop "$1" "$top" $((rules[$3] - 12 - top)) "$root/docs/$4"
+}
+bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,9000
+crop page.png -1 1 report-counts.png
+crop page.png 1 2 report-checks.png
+crop page.png 4 5 report-k3.png
+bash "$root/tests/report/shoot.sh" "$tmp/mixture/ParHistos.html" "$tmp/mixture.png" 1280,6000
+crop mixture.png 3 4 report-mixture.png
+echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png," \
+  "docs/report-k3.png, docs/report-mixture.png"
