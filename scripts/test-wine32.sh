@@ -63,26 +63,24 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 work_of() { echo "$root/$build/cross/tests/wine32-$1"; }
 pids=()
+# Starts CASE in WORK: the Linux program NATIVE and the shipped EXE, at once.
+start_case() {  # start_case CASE WORK NATIVE EXE
+  ph_make_case "$1" "$2" "$build/tests/tools/genrun"
+  ph_run "$2/native" "$3" &
+  pids+=($!)
+  ph_run "$2/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" "$4" &
+  pids+=($!)
+}
 for case in "${ph_cases[@]}"; do
-  work=$(work_of "$case")
   bins=$(ph_case_bins "$case")
-  ph_make_case "$case" "$work" "$build/tests/tools/genrun"
-  ph_run "$work/native" "$root/$build/parhistos${bins}_quick" &
-  pids+=($!)
-  ph_run "$work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
-    "$root/$build/cross/win32/parhistos$bins.exe" &
-  pids+=($!)
+  start_case "$case" "$(work_of "$case")" "$root/$build/parhistos${bins}_quick" \
+    "$root/$build/cross/win32/parhistos$bins.exe"
 done
 name_ids=(japanese emoji noansi)
 for id in "${name_ids[@]}"; do
   ph_data=$(ph_name_of "$id")
-  work=$(work_of "name-$id")
-  ph_make_case worked "$work" ""
-  ph_run "$work/native" "$root/$build/parhistos50_quick" &
-  pids+=($!)
-  ph_run "$work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
-    "$root/$build/cross/win32/parhistos50.exe" &
-  pids+=($!)
+  start_case worked "$(work_of "name-$id")" "$root/$build/parhistos50_quick" \
+    "$root/$build/cross/win32/parhistos50.exe"
 done
 
 # The report on the example run, in a folder named in Japanese: both
@@ -126,28 +124,31 @@ wait "${pids[@]}"
 echo "wine32: ${#pids[@]} runs in $((SECONDS - runs)) s"
 
 passed=0 failed=0
-for case in "${ph_cases[@]}"; do
-  work=$(work_of "$case")
-  [[ $(cat "$work/cross/status.txt") != 124 ]] ||
-    echo "FAIL [wine32 $case]: no end within $run_limit s" >&2
-  if (ph_compare "$case" "$work" crlf); then
-    echo "ok [wine32 $case]: parhistos$(ph_case_bins "$case").exe agrees with the Linux program"
+# Runs the check COMMAND... in a subshell (ph_fail ends it) and counts it;
+# says "ok" with TEXT where it passes.
+tally() {  # tally TEXT COMMAND...
+  local text=$1
+  shift
+  if ("$@"); then
+    echo "ok [wine32 $case]: $text"
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
   fi
+}
+# A case of tests/cross/cases.sh run in WORK: ended in time, and as on Linux.
+case_compare() {  # case_compare CASE WORK
+  [[ $(cat "$2/cross/status.txt") != 124 ]] || ph_fail "no end within $run_limit s"
+  ph_compare "$1" "$2" crlf
+}
+for case in "${ph_cases[@]}"; do
+  tally "parhistos$(ph_case_bins "$case").exe agrees with the Linux program" \
+    case_compare "$case" "$(work_of "$case")"
 done
-
 for id in "${name_ids[@]}"; do
   ph_data=$(ph_name_of "$id")
   case=name-$id
-  work=$(work_of "$case")
-  if (ph_compare worked "$work" crlf); then
-    echo "ok [wine32 $case]: parhistos50.exe on '$ph_data' agrees with the Linux program"
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
+  tally "parhistos50.exe on '$ph_data' agrees with the Linux program" case_compare worked "$(work_of "$case")"
 done
 ph_data=run
 
@@ -161,12 +162,7 @@ help_compare() {  # help_compare PROGRAM
 }
 for program in "${programs[@]}"; do
   case=help-$program
-  if (help_compare "$program"); then
-    echo "ok [wine32 $case]: $program.exe /? prints the help text"
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
+  tally "$program.exe /? prints the help text" help_compare "$program"
 done
 
 # The report's page, standard output and error: the same after removing CR;
@@ -189,11 +185,6 @@ report_compare() {
 }
 case=report
 ph_data=$(ph_name_of japanese)
-if (report_compare); then
-  echo "ok [wine32 report]: parhistos-report.exe writes the Linux program's page on '$ph_data' (after removing CR)"
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
+tally "parhistos-report.exe writes the Linux program's page on '$ph_data' (after removing CR)" report_compare
 echo "wine32 stage: $passed passed, $failed failed ($((SECONDS - start)) s)"
 ((failed == 0))

@@ -3,6 +3,7 @@
 // a character, without reading past the input or writing past the output.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,46 @@ TEST(Utf8, ForConsole) {
     EXPECT_EQ(std::u16string(out.data(), n), c.units);
     EXPECT_EQ(used, c.used);
     EXPECT_EQ(out.back(), u'#');
+  }
+}
+
+// Any bytes at all: the units stay within the bytes' count, every surrogate
+// has its partner, and the text comes back the same through UTF-8 again;
+// the console's form takes every byte, in pieces as small as one character.
+TEST(Utf8, AnyBytes) {
+  std::mt19937 random(12345);
+  const unsigned char kinds[][2] = {{0x00, 0x7f}, {0x80, 0xbf}, {0xc0, 0xf7}, {0xf8, 0xff}};
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes(random() % 12, '\0');
+    for (char& b : bytes) {
+      const unsigned char* kind = kinds[random() % 4];
+      b = static_cast<char>(kind[0] + random() % (kind[1] - kind[0] + 1u));
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    std::vector<char16_t> units(bytes.size());
+    const size_t n = Utf16FromUtf8(bytes.data(), bytes.size(), units.data(), units.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (units[i] >= 0xd800 && units[i] <= 0xdbff) {
+        ASSERT_TRUE(i + 1 < n && units[i + 1] >= 0xdc00 && units[i + 1] <= 0xdfff);
+        ++i;
+      } else {
+        ASSERT_FALSE(units[i] >= 0xdc00 && units[i] <= 0xdfff);
+      }
+    }
+    std::vector<char> again(3 * n);
+    const size_t m = Utf8FromUtf16(units.data(), n, again.data(), again.size());
+    std::vector<char16_t> back(m);
+    EXPECT_EQ(Utf16FromUtf8(again.data(), m, back.data(), back.size()), n);
+    EXPECT_EQ(std::u16string(back.data(), n), std::u16string(units.data(), n));
+    size_t taken = 0;
+    char16_t piece[2];
+    while (taken < bytes.size()) {
+      size_t used = 0;
+      Utf16ForConsole(bytes.data() + taken, bytes.size() - taken, piece, 2, &used);
+      ASSERT_GT(used, 0u);
+      taken += used;
+    }
+    EXPECT_EQ(taken, bytes.size());
   }
 }
 
