@@ -2,17 +2,21 @@
 // CSS and inline SVG, no script and nothing loaded from elsewhere. It shows
 // a heading (the data folder, the files, the bin count, kmax), the counts
 // chart (sweeps of each component count 1..min(kmax, 12), with links to the
-// counts' sections) and, for every count k with records, a section of 3k
+// counts' sections), the run's own checks and, for every count k, its
+// summary table and, with records, one overlay per slot (k > 1) above 3k
 // panels: one row per component, one column per parameter slot, each panel
-// the record's filled step polyline on its own x range, one vertical scale
-// per column, and a tooltip (an SVG <title>) on every bar.
+// the record's filled step polyline over its non-empty bars, in sweeps per
+// bin where the sample file's counts match the plot file (else its
+// heights), one vertical scale per column, a tooltip (an SVG <title>) on
+// every drawn bar; a constant parameter's panel names its value.
 //
-// Size: about 7.5 KB per panel of 50 bins, most of it the bars' tooltips; a
-// plot file of every count 1..12 (234 panels) gives about 2.4 MB, and at the
-// reader's most, 499 bins, about 21 MB.
+// Size: about 150 bytes of tooltip per drawn bar; the benchmark run's plot
+// file of every count 1..12 (234 panels, 33 overlays) gives about 2.8 MB,
+// and at the reader's most, 499 bins all drawn, about 22.5 MB.
 // Writing: PageWrite writes to a stream the caller owns and closes, through
 // a Markup (report/markup.h), and returns the first write error; it prints
-// nothing. The sections are in pagecounts.cpp and pagepanels.cpp.
+// nothing. The sections are in pagecounts.cpp, pagestats.cpp and
+// pagepanels.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The report's parts one at a time: the plot file reader (good files in LF
 // and CR LF, a table of malformed ones with the line and message each must
-// give), the tick choice and the number texts, and the page's escaping of
-// text from outside.
+// give), the tick choice and the number texts, the match of heights and
+// sweeps per bin, and the page's escaping of text from outside and its
+// write errors.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -18,6 +19,7 @@
 #include "e2e_support.h"
 #include "report/page.h"
 #include "report/pagetext.h"
+#include "report/plotmatch.h"
 #include "report/plotread.h"
 #include "report/scale.h"
 
@@ -347,6 +349,40 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>2</td><td>1</td><td>25.0%</td>"), std::string::npos);
   EXPECT_EQ(html.find("<section id=\"k1\">"), std::string::npos) << "no plot file, no sections";
+}
+
+// Heights against sweeps per bin: in proportion within the rounding of two
+// seven-digit heights (kPlotMatchTolerance, 2e-6 relative), empty where the
+// count is 0, and nowhere else.
+TEST(PlotMatch, HeightsInProportionToTheSweepsPerBin) {
+  const struct {
+    const char* name;
+    std::vector<double> heights;  // bars 1..N
+    std::vector<int32_t> counts;  // bars 1..N
+    bool matches;
+  } cases[] = {
+      {"exact", {130.5098, 32.62744, 0.0}, {4, 1, 0}, true},
+      {"each height rounded to 7 digits", {1.000000, 3.333333, 6.666667}, {3, 10, 20}, true},
+      {"all empty", {0.0, 0.0}, {0, 0}, true},
+      {"one sweep moved", {130.5098, 32.62744, 0.0}, {3, 2, 0}, false},
+      {"off by 3e-6", {1.0, 2.000006}, {1, 2}, false},
+      {"a height without sweeps", {1.0, 1.0e-300}, {1, 0}, false},
+      {"sweeps without a height", {1.0, 0.0}, {1, 1}, false},
+      {"heights all 0, sweeps counted", {0.0, 0.0}, {2, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t bins = static_cast<int32_t>(c.heights.size());
+    std::vector<PlotPoint> points(2 * (c.heights.size() + 1));
+    std::vector<int32_t> counts(c.counts.size() + 1);  // [0] unused
+    for (int32_t b = 1; b <= bins; ++b) {
+      const double h = c.heights[static_cast<size_t>(b - 1)];
+      points[static_cast<size_t>(2 * b - 1)] = {b * 1.0, h};
+      points[static_cast<size_t>(2 * b)] = {b + 0.9, h};
+      counts[static_cast<size_t>(b)] = c.counts[static_cast<size_t>(b - 1)];
+    }
+    EXPECT_EQ(RecordMatches(points.data(), bins, counts.data()), c.matches);
+  }
 }
 
 // A stream that fails: PageWrite returns the first error's number, as the
