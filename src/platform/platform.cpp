@@ -187,7 +187,10 @@ void PlatformArguments(int* argc, char*** argv) {
   if (__wgetmainargs(&count, &wide, &env, 0, &info) < 0 || wide == nullptr) return;  // keep the ANSI ones
   size_t used = 0;
   int n = 0;
-  for (; n < count && static_cast<size_t>(n) < kCommandLineUnits && wide[n] != nullptr; ++n) {
+  // (The bounds above always hold; the loop keeps within the tables anyway.)
+  for (; n < count && static_cast<size_t>(n) < kCommandLineUnits && wide[n] != nullptr &&
+         used < sizeof argbytes;
+       ++n) {
     const char16_t* units = reinterpret_cast<const char16_t*>(wide[n]);
     const size_t len = std::wcslen(wide[n]);
     args[n] = argbytes + used;

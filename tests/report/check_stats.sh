@@ -3,7 +3,9 @@
 # run (kmax 5, 3,000 sweeps), parhistos50 and the report run on it (standard
 # input from /dev/null), and check_stats.py recomputes every summary cell,
 # the effective sample size and the halves from the same 1.Par. Pages with
-# one number moved just beyond its tolerance must fail the check.
+# one number moved just beyond its tolerance must fail the check. Runs at the
+# edges (one sweep, one k throughout, a share below 0.1% in a half) give
+# well-formed pages (xmllint) that say what they cannot show.
 # Usage: check_stats.sh REPORT PARHISTOS50 GENRUN SOURCE_DIR
 set -euo pipefail
 report=$1 ph50=$2 genrun=$3 here=$4/tests/report
@@ -43,4 +45,20 @@ expect_fail 'data-s="sd" data-v=' 3e-12
 expect_fail 'data-s="q975" data-v=' 3e-12
 expect_fail 'data-s="min" data-v=' next
 expect_fail 'data-ess=' 3e-9
+# Runs at the edges of the checks: the page stays well-formed XML and says
+# what it cannot show. edge NAME KMAX SAMPLES TEXT: the page of a run of
+# KMAX with the sample file SAMPLES must hold TEXT.
+edge() {
+  mkdir -p "$1"
+  cp run/Init.d "$1/Init.d"
+  sed -i "\$s/.*/$2/" "$1/Init.d"
+  printf '%b' "$3" >"$1/1.Par"
+  "$report" "$1" </dev/null >/dev/null 2>&1
+  xmllint --noout "$1/ParHistos.html" || { echo "FAIL: $1: the page is not well-formed"; exit 1; }
+  grep -qF "$4" "$1/ParHistos.html" || { echo "FAIL: $1: the page does not say: $4"; exit 1; }
+}
+ones=$(printf '2 1 2 3 4 5 6\\n%.0s' {1..4200})  # 1 of k = 1 in a half of 2,100: <0.1%
+edge one-sweep 3 '1\n2 0.5 1 2 0.5 3 4\n' "One sweep has no halves to compare."
+edge constant-k 3 "0\n$ones" "none: k is the same in every sweep"
+edge rare-k 3 "0\n1 1 2 3\n$ones" "<tr><td>1</td><td>&lt;0.1%</td><td>0.0%</td></tr>"
 echo "ok: the page's numbers agree with numpy"
