@@ -153,7 +153,13 @@ struct RealParts {
   ptrdiff_t intcount, fraccount;
   int exponent;
   bool negative;
+  uint32_t sum;  // the digits as one integer, when there are at most nine
 };
+
+// Appends the digit at p to a sum of digits (which wraps beyond nine).
+[[gnu::always_inline]] inline uint32_t AddDigit(uint32_t sum, const char* p) {
+  return sum * 10 + static_cast<uint32_t>(*p - '0');
+}
 
 // A real token at s followed by whitespace, with at most 200 integer digits
 // and at most two exponent digits: its magnitude stays below 1e300, so it is
@@ -163,12 +169,13 @@ struct RealParts {
   const bool negative = *s == '-';
   const char* p = s + (*s == '+' || *s == '-');
   const char* intstart = p;
-  while (IsDigit(*p)) ++p;
+  uint32_t sum = 0;
+  for (; IsDigit(*p); ++p) sum = AddDigit(sum, p);
   const ptrdiff_t intdigits = p - intstart;
   ptrdiff_t fracdigits = 0;
   if (*p == '.') {
     const char* fracstart = ++p;
-    while (IsDigit(*p)) ++p;
+    for (; IsDigit(*p); ++p) sum = AddDigit(sum, p);
     fracdigits = p - fracstart;
   }
   if (intdigits + fracdigits == 0 || intdigits > 200) return nullptr;
@@ -182,7 +189,7 @@ struct RealParts {
     for (const char* d = expdigits; d != p; ++d) exponent = exponent * 10 + (*d - '0');
     if (negexp) exponent = -exponent;
   }
-  *parts = RealParts{intstart, intdigits, fracdigits, exponent, negative};
+  *parts = RealParts{intstart, intdigits, fracdigits, exponent, negative, sum};
   return IsSpaceAt(p) ? p : nullptr;
 }
 
@@ -217,12 +224,17 @@ bool RealShape(const char* s, size_t len, int* magnitude, bool* zero, RealParts*
   if (p != e && (*p == '+' || *p == '-')) ++p;
   parts->digits = p;
   int digits = 0, intdigits = 0, firstnonzero = -1;
-  for (; p != e && *p >= '0' && *p <= '9'; ++p, ++digits)
+  uint32_t sum = 0;
+  for (; p != e && *p >= '0' && *p <= '9'; ++p, ++digits) {
     if (firstnonzero < 0 && *p != '0') firstnonzero = digits;
+    sum = AddDigit(sum, p);
+  }
   intdigits = digits;
   if (p != e && *p == '.')
-    for (++p; p != e && *p >= '0' && *p <= '9'; ++p, ++digits)
+    for (++p; p != e && *p >= '0' && *p <= '9'; ++p, ++digits) {
       if (firstnonzero < 0 && *p != '0') firstnonzero = digits;
+      sum = AddDigit(sum, p);
+    }
   if (digits == 0) return false;
   int exponent = 0;
   if (p != e && (*p == 'e' || *p == 'E')) {
@@ -240,27 +252,29 @@ bool RealShape(const char* s, size_t len, int* magnitude, bool* zero, RealParts*
   parts->intcount = intdigits;
   parts->fraccount = digits - intdigits;
   parts->exponent = exponent;
+  parts->sum = sum;
   return true;
 }
 
 // The digits of a token read as one integer, the point left out, when there
-// are at most 18: summed in 32-bit integers of at most nine digits (cheap in
-// 32-bit code too), joined by one step in double. Returns 2^53 or more when
-// the value may not be exact: every integer below 2^53 is an exact double, and
-// a step that rounds gives 2^53 or more, as rounding keeps order.
+// are at most 18: up to nine as the shape check summed them, more in two
+// 32-bit sums of at most nine digits each (cheap in 32-bit code too), joined
+// by one step in double. Returns 2^53 or more when the value may not be
+// exact: every integer below 2^53 is an exact double, and a step that rounds
+// gives 2^53 or more, as rounding keeps order.
 constexpr double kTwoPow53 = 9007199254740992.0;
 
 double DigitsValue(const RealParts& parts) {
   const ptrdiff_t n = parts.intcount + parts.fraccount;
+  if (n <= 9) return static_cast<double>(static_cast<int32_t>(parts.sum));
   if (n > 18) return kTwoPow53;
   auto digit = [&](ptrdiff_t i) {  // the point, if any, follows digit intcount - 1
     return static_cast<uint32_t>(parts.digits[i + (i >= parts.intcount)] - '0');
   };
-  const ptrdiff_t high = n < 9 ? n : 9;
+  constexpr ptrdiff_t high = 9;
   uint32_t v = 0;
   for (ptrdiff_t i = 0; i < high; ++i) v = v * 10 + digit(i);
   const double value = static_cast<double>(static_cast<int32_t>(v));
-  if (n == high) return value;
   uint32_t low = 0;
   for (ptrdiff_t i = high; i < n; ++i) low = low * 10 + digit(i);
   return value * kExactPow10[n - high] + static_cast<double>(static_cast<int32_t>(low));
