@@ -13,6 +13,7 @@
 // 450 bytes, 78 rows for the counts 1..12.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "report/axes.h"
 #include "report/pageparts.h"
@@ -54,9 +55,11 @@ void StartSeriesDrawing(Markup* m, const char* cls, const Axes& a, const char* t
   CloseLine(m, "text");
 }
 
-// A key above the plot area: a swatch and "k = K" for each count in the series.
+// A key above the plot area: "k:", then a swatch and the number of each
+// count in the series; twelve fit in the plot area's width.
 void WriteCountKey(Markup* m, const SweepStats& s, const Axes& a) {
-  double x = a.left;
+  DrawText(m, nullptr, nullptr, a.left, 20, "k:");
+  double x = a.left + 18;
   for (int32_t k = 1; k <= s.numcounts; ++k) {
     if (!InSeries(s, k)) continue;
     Tag(m, "rect");
@@ -66,12 +69,13 @@ void WriteCountKey(Markup* m, const SweepStats& s, const Axes& a) {
     AttrPx(m, "height", 12);
     Attr(m, "fill", kCountColour[k]);
     EndEmpty(m);
-    char text[kNumberTextCap + 8] = "k = ";
-    TextInt(k, text + 4);
-    DrawText(m, nullptr, nullptr, x + 16, 20, text);
-    x += 64;
+    char text[kNumberTextCap];
+    TextInt(k, text);
+    DrawText(m, nullptr, nullptr, x + 15, 20, text);
+    x += 38;
   }
 }
+static_assert(18 + 38 * kMaxComps <= kCheckW - 16 - 64, "the key of twelve counts fits over the plot area");
 
 /* === Trace === */
 
@@ -170,9 +174,12 @@ void WriteEss(Markup* m, const SweepStats& stats) {
       if (e.capped) {
         Put(m, " (successive sweeps alternate so strongly that the estimate is held at n log10 n)");
       } else {
+        char tau[kNumberTextCap];
+        TextFixed(e.tau, 2, tau);
         Put(m, " (integrated autocorrelation time ");
-        PutFixed(m, e.tau, 2);
-        Put(m, " sweeps; autocorrelations of lags 0 to ");
+        Put(m, tau);
+        Put(m, std::strcmp(tau, "1") == 0 ? " sweep" : " sweeps");
+        Put(m, "; autocorrelations of lags 0 to ");
         PutInt(m, e.lags - 1);
         Put(m, ")");
       }
