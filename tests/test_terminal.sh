@@ -43,6 +43,10 @@ wait_until() {
   fail "timed out waiting for $what"
 }
 pane_shows() { pane | grep -qF -- "$1"; }
+# Run N's key prompt: shown after its own first line, not an earlier run's
+# (the pane's history keeps them), so the program, not the shell's line
+# editor, is what has the terminal in single-key mode by then.
+prompt_of_run() { pane | sed -n "/^run $1 starts\$/,\$p" | grep -qF "Press key to finish"; }
 # The program has switched the terminal to single keys without echo.
 key_mode() { stty -F "$tty" -a | grep -qE '(^| )-icanon( |$)'; }
 
@@ -57,6 +61,7 @@ printf '%s' "$earlier" >"$work/d/ParHistos.d"
 # second stty; the trap lets it go on after Ctrl-C.
 cat >"$work/run.sh" <<EOF
 trap : INT
+echo "run \$1 starts"
 stty -g >before\$1
 stty -a >mode\$1
 "$prog" d
@@ -71,7 +76,7 @@ wait_until "the shell prompt" pane_shows '$ '
 
 # 1. One key, no Enter: the run finishes and the key is not echoed.
 tm send-keys -t t "cd $work && bash run.sh 1" Enter
-wait_until "the key prompt" pane_shows "Press key to finish"
+wait_until "the key prompt of run 1" prompt_of_run 1
 wait_until "single-key mode" key_mode
 tm send-keys -t t -l "x"
 wait_until "the end of run 1" test -s "$work/status1"
@@ -89,7 +94,7 @@ between=$(pane | sed -n '/^Press key to finish/,/Please Wait/p' | sed '1d;$d')
 printf '%s' "$earlier" >"$work/d/ParHistos.d"
 rm -f "$work/ReadyFileFlag.d"
 tm send-keys -t t "clear; bash run.sh 2" Enter
-wait_until "the key prompt" pane_shows "Press key to finish"
+wait_until "the key prompt of run 2" prompt_of_run 2
 wait_until "single-key mode" key_mode
 tm send-keys -t t C-c
 wait_until "the end of run 2" test -s "$work/status2"
@@ -102,7 +107,7 @@ cmp -s "$work/before2" "$work/after2" || fail "terminal settings changed by Ctrl
 # 3. A key that sends several bytes (an arrow: ESC [ A) is one key press; the
 # rest of it must not reach the shell as typed text.
 tm send-keys -t t "clear; bash run.sh 3" Enter
-wait_until "the key prompt" pane_shows "Press key to finish"
+wait_until "the key prompt of run 3" prompt_of_run 3
 wait_until "single-key mode" key_mode
 tm send-keys -t t Up
 wait_until "the end of run 3" test -s "$work/status3"
@@ -114,7 +119,7 @@ wait_until "the shell to run the next command as typed" next_alone
 # the program is stopped, and once continued the program is in single-key
 # mode again, so one key (no Enter) still finishes it.
 tm send-keys -t t "clear; bash run.sh 4" Enter
-wait_until "the key prompt" pane_shows "Press key to finish"
+wait_until "the key prompt of run 4" prompt_of_run 4
 wait_until "single-key mode" key_mode
 tm send-keys -t t C-z
 wait_until "the job to stop" pane_shows "Stopped"

@@ -78,6 +78,18 @@ void DrawText(Markup* m, const char* cls, const char* anchor, double x, double y
   CloseLine(m, "text");
 }
 
+void DrawYTitle(Markup* m, const Axes& a, const char* cls, double x, const char* title) {
+  Tag(m, "text");
+  if (cls != nullptr) Attr(m, "class", cls);
+  Attr(m, "transform", "rotate(-90)");  // turned: its own x is the page's -y
+  AttrPx(m, "x", -(a.top + a.bottom) / 2);
+  AttrPx(m, "y", x);
+  Attr(m, "text-anchor", "middle");
+  EndTag(m);
+  PutText(m, title);
+  CloseLine(m, "text");
+}
+
 void DrawFrame(Markup* m, const Axes& a, const char* cls) {
   Tag(m, "rect");
   Attr(m, "class", cls);

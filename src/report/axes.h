@@ -41,6 +41,11 @@ void StartText(Markup* m, const char* cls, const char* anchor, double x, double 
 // `anchor`, either left out when nullptr; the text is escaped.
 void DrawText(Markup* m, const char* cls, const char* anchor, double x, double y, const char* text);
 
+// The vertical axis's title, turned to read upwards, centred on the plot
+// area's height with its baseline at x = `x`; class `cls` left out when
+// nullptr; the title is escaped.
+void DrawYTitle(Markup* m, const Axes& a, const char* cls, double x, const char* title);
+
 // The rectangle of the plot area, of class `cls`.
 void DrawFrame(Markup* m, const Axes& a, const char* cls);
 

@@ -64,14 +64,7 @@ void WriteCountsChart(Markup* m, const Page& page) {
   for (int32_t k = 1; k <= n; ++k) WriteCountBar(m, page, a, k, pitch, total);
   DrawLine(m, "tick", a.left, a.bottom, a.right, a.bottom);
   DrawText(m, nullptr, "middle", (a.left + a.right) / 2, kChartH - 8, "component count k");
-  Tag(m, "text");
-  Attr(m, "transform", "rotate(-90)");
-  AttrPx(m, "x", -(a.top + a.bottom) / 2);
-  AttrPx(m, "y", 16);
-  Attr(m, "text-anchor", "middle");
-  EndTag(m);
-  Put(m, "sweeps");
-  CloseLine(m, "text");
+  DrawYTitle(m, a, nullptr, 16, "sweeps");
   CloseLine(m, "svg");
 }
 

@@ -141,15 +141,7 @@ const char* YTitle(const CountView& cv) { return cv.stats != nullptr ? "sweeps p
 // The titles of both axes: the slot's name under, the values' meaning left.
 void DrawAxisTitles(Markup* m, const Axes& a, const char* xtitle, const char* ytitle) {
   DrawText(m, "axis", "middle", (a.left + a.right) / 2, kXTitleY, xtitle);
-  Tag(m, "text");
-  Attr(m, "class", "axis");
-  Attr(m, "transform", "rotate(-90)");
-  AttrPx(m, "x", -(a.top + a.bottom) / 2);
-  AttrPx(m, "y", 13);
-  Attr(m, "text-anchor", "middle");
-  EndTag(m);
-  PutText(m, ytitle);
-  CloseLine(m, "text");
+  DrawYTitle(m, a, "axis", 13, ytitle);
 }
 
 // The drawn points of `v` as an SVG points list.

@@ -45,14 +45,7 @@ void StartSeriesDrawing(Markup* m, const char* cls, const Axes& a, const char* t
   DrawYAxis(m, a, true);
   DrawXAxis(m, a, kCheckW, a.bottom + 16);
   DrawText(m, nullptr, "middle", (a.left + a.right) / 2, kCheckH - 8, "sweep, in file order");
-  Tag(m, "text");
-  Attr(m, "transform", "rotate(-90)");
-  AttrPx(m, "x", -(a.top + a.bottom) / 2);
-  AttrPx(m, "y", 16);
-  Attr(m, "text-anchor", "middle");
-  EndTag(m);
-  Put(m, "share of sweeps (%)");
-  CloseLine(m, "text");
+  DrawYTitle(m, a, nullptr, 16, "share of sweeps (%)");
 }
 
 // A key above the plot area: "k:", then a swatch and the number of each

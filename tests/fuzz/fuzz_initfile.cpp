@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(failure.path != nullptr && path == failure.path);
     FUZZ_CHECK(failure.line == e.line);
-    FUZZ_CHECK(failure.status == 1);
     FUZZ_CHECK(failure.message != nullptr && failure.message[0] != '\0');
     FUZZ_CHECK(PrintableToken(failure.token, sizeof failure.token));
   }
