@@ -41,6 +41,19 @@ wait_shows() {  # wait_shows TEXT: at most 30 s
   ph_fail "the pane does not show '$1'"
 }
 
+# Presses a key until the program has ended: wine's console may take a key
+# typed before the program reads one as line input that never reaches it,
+# so one press right after the prompt shows can be lost on a busy machine.
+press_until_ended() {  # at most 30 s
+  local i
+  for ((i = 0; i < 100; i++)); do
+    pane | grep -qF "Pane is dead" && return 0
+    tm send-keys -t t x
+    sleep 0.3
+  done
+  ph_fail "the program did not end after a key"
+}
+
 # Runs the program in a new pane of a UTF-8 terminal, in FOLDER, on the
 # folder NAME; the pane stays when it ends.
 start() {  # start FOLDER NAME
@@ -63,14 +76,12 @@ for id in "${ids[@]}"; do
   wait_shows "Press key to finish"
   wait_shows "datafile name = $name"
   wait_shows "Output file = $name/ParHistos.d"
-  tm send-keys -t t x
-  wait_shows "Pane is dead"
+  press_until_ended
   [[ -f $work/$id/native/$name/ParHistos.d ]] || ph_fail "no plot file in '$name'"
 
   mkdir -p "$work/$id/bad/$name"  # no Init.d in it
   start "$work/$id/bad" "$name"
   wait_shows "parhistos50: $name/Init.d: cannot open: No such file or directory"
-  tm send-keys -t t x  # a key, should the error wait for one
-  wait_shows "Pane is dead"
+  press_until_ended  # should the error wait for a key
   echo "ok [wine64 console $id]: '$name' shown as it is"
 done
