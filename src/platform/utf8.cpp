@@ -28,33 +28,15 @@ int SequenceOf(unsigned char lead, unsigned char* lo, unsigned char* hi) {
   return 0;
 }
 
-// Decodes the character at text[*pos], advancing *pos past it, or past the
-// longest start of a sequence that broke off (one byte at least).
-char32_t Decode(const unsigned char* text, size_t len, size_t* pos) {
-  const unsigned char lead = text[*pos];
-  unsigned char lo, hi;
-  const int n = SequenceOf(lead, &lo, &hi);
-  ++*pos;
-  if (n == 1) return lead;
-  if (n == 0) return kReplacement;
-  char32_t c = lead & (0x7f >> n);
-  for (int i = 1; i < n; ++i, ++*pos) {
-    if (*pos >= len) return kReplacement;
-    const unsigned char b = text[*pos];
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return kReplacement;
-    c = (c << 6) | (b & 0x3f);
-  }
-  return c;
-}
 
 // Converts as many whole characters of text[0 .. len) as fit out[0 .. cap),
 // "\n" as CR LF where `crlf` says so; sets *used to the bytes taken.
 size_t ToUtf16(const char* text, size_t len, char16_t* out, size_t cap, bool crlf, size_t* used) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t pos = 0, n = 0;
   while (pos < len) {
     size_t next = pos;
-    const char32_t c = Decode(bytes, len, &next);
+    char32_t c = Utf8Decode(text, len, &next);
+    if (c == kUtf8Broken) c = kReplacement;
     const size_t need = c >= 0x10000 || (crlf && c == '\n') ? 2 : 1;
     if (n + need > cap) break;
     if (c >= 0x10000) {
@@ -71,6 +53,24 @@ size_t ToUtf16(const char* text, size_t len, char16_t* out, size_t cap, bool crl
 }
 
 }  // namespace
+
+char32_t Utf8Decode(const char* text, size_t len, size_t* pos) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char lead = bytes[*pos];
+  unsigned char lo, hi;
+  const int n = SequenceOf(lead, &lo, &hi);
+  ++*pos;
+  if (n == 1) return lead;
+  if (n == 0) return kUtf8Broken;
+  char32_t c = lead & (0x7f >> n);
+  for (int i = 1; i < n; ++i, ++*pos) {
+    if (*pos >= len) return kUtf8Broken;
+    const unsigned char b = bytes[*pos];
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return kUtf8Broken;
+    c = (c << 6) | (b & 0x3f);
+  }
+  return c;
+}
 
 size_t Utf16FromUtf8(const char* text, size_t len, char16_t* out, size_t cap) {
   size_t used = 0;

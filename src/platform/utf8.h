@@ -12,6 +12,16 @@
 
 #include <cstddef>
 
+// What Utf8Decode gives for bytes that are no character.
+constexpr char32_t kUtf8Broken = 0xffffffff;
+
+// Decodes the UTF-8 character at text[*pos] (*pos < len) and advances *pos
+// past it. Where the bytes there are no character (a broken or overlong
+// sequence, an encoded surrogate, a byte that starts nothing), returns
+// kUtf8Broken and advances past the longest start of a sequence that broke
+// off, one byte at least: every byte skipped so is one that starts nothing.
+char32_t Utf8Decode(const char* text, size_t len, size_t* pos);
+
 // The UTF-16 units of the UTF-8 bytes text[0 .. len) into out[0 .. cap).
 // Each broken sequence (its longest start that could still have been a
 // character, or one byte) gives one U+FFFD. Never more units than bytes:

@@ -3,7 +3,9 @@
 #include "report/markup.h"
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/utf8.h"
 #include "report/pagetext.h"
 
 namespace {
@@ -13,24 +15,10 @@ void Write(Markup* m, const void* bytes, size_t len) {
   if (std::fwrite(bytes, 1, len, m->stream) != len && m->err == 0) m->err = errno != 0 ? errno : EIO;
 }
 
-// Length of the valid UTF-8 sequence at `s` of a character that XML
-// allows, or 0.
-int Utf8Length(const unsigned char* s) {
-  const unsigned char c = s[0];
-  if (c < 0x80) return c >= 0x20 && c != 0x7f ? 1 : 0;
-  auto cont = [&](int i, unsigned char lo, unsigned char hi) { return s[i] >= lo && s[i] <= hi; };
-  if (c >= 0xc2 && c <= 0xdf) return cont(1, 0x80, 0xbf) ? 2 : 0;
-  if (c >= 0xe0 && c <= 0xef) {
-    const unsigned char lo = c == 0xe0 ? 0xa0 : 0x80, hi = c == 0xed ? 0x9f : 0xbf;
-    if (!cont(1, lo, hi) || !cont(2, 0x80, 0xbf)) return 0;
-    const bool nonchar = c == 0xef && s[1] == 0xbf && s[2] >= 0xbe;  // U+FFFE, U+FFFF
-    return nonchar ? 0 : 3;
-  }
-  if (c >= 0xf0 && c <= 0xf4) {
-    const unsigned char lo = c == 0xf0 ? 0x90 : 0x80, hi = c == 0xf4 ? 0x8f : 0xbf;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xbf) && cont(3, 0x80, 0xbf) ? 4 : 0;
-  }
-  return 0;
+// Whether XML allows the decoded character `c` in the page: no control
+// character, no U+FFFE or U+FFFF, nothing that was not UTF-8.
+bool XmlAllows(char32_t c) {
+  return c >= 0x20 && c != 0x7f && c != 0xfffe && c != 0xffff && c != kUtf8Broken;
 }
 
 // The reference of an XML special character, or nullptr.
@@ -57,10 +45,12 @@ void PutInt(Markup* m, int64_t value) {
   Write(m, text, static_cast<size_t>(TextInt(value, text)));
 }
 
-void PutPx(Markup* m, double value) {
+void PutFixed(Markup* m, double value, int decimals) {
   char text[kNumberTextCap];
-  Write(m, text, static_cast<size_t>(TextFixed(value, 2, text)));
+  Write(m, text, static_cast<size_t>(TextFixed(value, decimals, text)));
 }
+
+void PutPx(Markup* m, double value) { PutFixed(m, value, 2); }
 
 void PutNumber(Markup* m, double value) {
   char text[kNumberTextCap];
@@ -69,22 +59,25 @@ void PutNumber(Markup* m, double value) {
 
 void PutText(Markup* m, const char* text) {
   static const char kHex[] = "0123456789abcdef";
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s != 0) {
-    if (const char* reference = Reference(*s)) {
+  const size_t len = std::strlen(text);
+  size_t pos = 0;
+  while (pos < len) {
+    if (const char* reference = Reference(static_cast<unsigned char>(text[pos]))) {
       Put(m, reference);
-      ++s;
+      ++pos;
       continue;
     }
-    const int n = Utf8Length(s);
-    if (n > 0) {
-      Write(m, s, static_cast<size_t>(n));
-      s += n;
+    size_t next = pos;
+    if (XmlAllows(Utf8Decode(text, len, &next))) {
+      Write(m, text + pos, next - pos);
+      pos = next;
       continue;
     }
-    const char escaped[4] = {'\\', 'x', kHex[*s >> 4], kHex[*s & 15]};
-    Write(m, escaped, sizeof escaped);
-    ++s;
+    for (; pos < next; ++pos) {  // each byte of what XML does not allow, visibly
+      const unsigned char c = static_cast<unsigned char>(text[pos]);
+      const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      Write(m, escaped, sizeof escaped);
+    }
   }
 }
 

@@ -332,7 +332,8 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   TempDir dir;
   static Page page;
   page = Page{};
-  page.folder = "a&b<c>\"d\" \x01\xff \xc3\xa9 \xed\xa0\x80";  // control, broken, é, surrogate
+  // control, broken, é, surrogate, U+FFFE, a sequence cut off at the end
+  page.folder = "a&b<c>\"d\" \x01\xff \xc3\xa9 \xed\xa0\x80 \xef\xbf\xbe \xe3\x81";
   page.version = "test";
   page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
   page.haskmax = true;
@@ -343,7 +344,7 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   PageNote(&page, "a note <b>");
   const std::string html = PageText(dir, page);
   EXPECT_NE(html.find("<h1>ParHistos report: a&amp;b&lt;c&gt;&quot;d&quot; \\x01\\xff \xc3\xa9 "
-                      "\\xed\\xa0\\x80</h1>"),
+                      "\\xed\\xa0\\x80 \\xef\\xbf\\xbe \\xe3\\x81</h1>"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"note\">a note &lt;b&gt;</p>"), std::string::npos);
   EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
