@@ -190,9 +190,8 @@ void CheckHeights() {
   if (page.stats == nullptr) return;
   char differ[64];
   CountList(differ, sizeof differ, [](int32_t k) {
-    int32_t j = 0;
     return page.plot->firstrecord[k] >= 0 && page.stats->count[k].numsweeps > 0 &&
-           !CountMatches(*page.plot, *page.stats, k, &j);
+           !CountMatches(*page.plot, *page.stats, k);
   });
   if (std::strcmp(differ, "none") == 0) return;
   char note[kPageNoteCap];

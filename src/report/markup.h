@@ -28,7 +28,10 @@ void Put(Markup* m, const char* markup);
 // Writes an integer in decimal.
 void PutInt(Markup* m, int64_t value);
 
-// Writes a pixel position: at most two decimals (TextFixed).
+// Writes `value` with at most `decimals` decimals (TextFixed).
+void PutFixed(Markup* m, double value, int decimals);
+
+// Writes a pixel position: at most two decimals.
 void PutPx(Markup* m, double value);
 
 // Writes a number of the plot file in full: seven significant digits

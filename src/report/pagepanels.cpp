@@ -12,6 +12,7 @@
 // a slot's column.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "report/axes.h"
 #include "report/pageparts.h"
@@ -77,11 +78,10 @@ void DrawnPoints(const RecordView& v, int32_t* from, int32_t* to) {
 
 CountView ViewOfCount(const Page& page, int32_t k) {
   CountView cv{k, page.plot, nullptr, {}, {}};
-  int32_t j = 0;
-  if (page.stats != nullptr && CountMatches(*page.plot, *page.stats, k, &j)) cv.stats = &page.stats->count[k];
-  for (int32_t j1 = 1; j1 <= 3 * k; ++j1) {
-    const RecordView v = ViewOf(cv, j1);
-    const int32_t s = (j1 - 1) % 3 + 1;
+  if (page.stats != nullptr && CountMatches(*page.plot, *page.stats, k)) cv.stats = &page.stats->count[k];
+  for (int32_t j = 1; j <= 3 * k; ++j) {
+    const RecordView v = ViewOf(cv, j);
+    const int s = SlotOf(j);
     for (int32_t i = 0; i <= 2 * v.bins + 1; ++i) {
       if (v.points[i].y > cv.heighttop[s]) cv.heighttop[s] = v.points[i].y;
       if (!IsConstant(v) && PointValue(v, i) > cv.columntop[s]) cv.columntop[s] = PointValue(v, i);
@@ -247,7 +247,7 @@ void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
 // a constant parameter's gives data-constant, its value.
 void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   const RecordView v = ViewOf(cv, j);
-  const int32_t c = (j - 1) / 3 + 1, s = (j - 1) % 3 + 1;
+  const int32_t c = (j - 1) / 3 + 1, s = SlotOf(j);
   Axes a = kPanelArea;
   a.yhi = ColumnHigh(cv.columntop[s], cv.stats != nullptr);
   a.xlo = DBL_MAX;
@@ -302,6 +302,14 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   Put(m, "</svg>\n</figure>\n");
 }
 
+// The class of component c's line in the overlays and their legend,
+// "line c<c>": the page's style gives each component its colour.
+constexpr int kLineClassCap = 24;
+void LineClass(int32_t c, char* cls) {
+  std::memcpy(cls, "line c", 6);
+  TextInt(c, cls + 6);
+}
+
 // The overlay panel of slot s: every component's step line on one x axis
 // spanning all their data, and a constant component as a dashed line at
 // its value. Data attributes as a panel's, data-s for the slot; each line
@@ -341,8 +349,8 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   for (int32_t c = 1; c <= cv.k; ++c) {
     const int32_t j = 3 * (c - 1) + s;
     const RecordView v = ViewOf(cv, j);
-    char cls[24] = "line c";
-    TextInt(c, cls + 6);
+    char cls[kLineClassCap];
+    LineClass(c, cls);
     if (IsConstant(v)) {
       const double x = MapX(a, v.param->min);
       Tag(m, "line");
@@ -393,8 +401,8 @@ void WriteLegend(Markup* m, const CountView& cv) {
   const int32_t k = cv.k;
   Put(m, "<ul class=\"legend\">\n");
   for (int32_t c = 1; c <= k; ++c) {
-    char cls[24] = "line c";
-    TextInt(c, cls + 6);
+    char cls[kLineClassCap];
+    LineClass(c, cls);
     Put(m, "<li>");
     OpenSvg(m, "key", 22, 10);
     Put(m, ">");

@@ -142,12 +142,6 @@ void WriteRunningShares(Markup* m, const SweepStats& stats) {
 
 /* === Effective sample size and halves === */
 
-void PutFixed(Markup* m, double value, int decimals) {
-  char text[kNumberTextCap];
-  TextFixed(value, decimals, text);
-  Put(m, text);
-}
-
 void WriteEss(Markup* m, const SweepStats& stats) {
   const Ess& e = stats.series.ess;
   Tag(m, "p");

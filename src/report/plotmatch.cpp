@@ -17,15 +17,11 @@ bool RecordMatches(const PlotPoint* points, int32_t bins, const int32_t* counts)
   return true;
 }
 
-bool CountMatches(const PlotData& plot, const SweepStats& stats, int32_t k, int32_t* j) {
-  *j = 0;
+bool CountMatches(const PlotData& plot, const SweepStats& stats, int32_t k) {
   const int32_t bins = PlotBins(plot);
   if (k > stats.numcounts || stats.numbins != bins || stats.count[k].numsweeps == 0) return false;
-  for (int32_t p = 1; p <= 3 * k; ++p) {
-    if (!RecordMatches(plot.points[plot.firstrecord[k] + p - 1], bins, stats.count[k].param[p].bins)) {
-      *j = p;
+  for (int32_t j = 1; j <= 3 * k; ++j)
+    if (!RecordMatches(plot.points[plot.firstrecord[k] + j - 1], bins, stats.count[k].param[j].bins))
       return false;
-    }
-  }
   return true;
 }

@@ -23,6 +23,5 @@ bool RecordMatches(const PlotPoint* points, int32_t bins, const int32_t* counts)
 
 // Whether every record of count k in `plot` (which has records of k)
 // matches the counts of `stats`: the same bin count, sweeps of k, and each
-// record as RecordMatches says. Sets *j to the first parameter that does
-// not match (0 when the bin count or the sweeps differ; 0 on a match).
-bool CountMatches(const PlotData& plot, const SweepStats& stats, int32_t k, int32_t* j);
+// record as RecordMatches says.
+bool CountMatches(const PlotData& plot, const SweepStats& stats, int32_t k);

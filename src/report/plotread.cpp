@@ -86,6 +86,14 @@ bool EndFailed(const char* path, const char* message, Failure* failure) {
   return false;
 }
 
+// Whether the line just read is whole: no longer than the longest line,
+// and ended by a line end. Otherwise fills `failure`.
+bool WholeLine(const char* path, Failure* failure) {
+  if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
+  if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
+  return true;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A "%ld" field: an optional minus sign and digits without a leading zero
@@ -219,8 +227,7 @@ bool ReadRecords(const char* path, PlotData* plot, Failure* failure) {
   enum class Next { Header, Count, Point } next = Next::Header;
   int32_t k = 0, j = 0, point = 0;
   while (NextLine()) {
-    if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
-    if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
+    if (!WholeLine(path, failure)) return false;
     switch (next) {
       case Next::Header:
         if (!StartRecord(path, plot, &k, &j, failure)) return false;
@@ -258,8 +265,7 @@ bool ReadFile(const char* path, PlotData* plot, Failure* failure) {
     if (reader.readerr != 0) return false;
     return EndFailed(path, "the file is empty; expected kmax on line 1", failure);
   }
-  if (reader.overlong) return LineFailed(path, "line too long for a plot file", failure);
-  if (!reader.ended) return LineFailed(path, "the last line has no line end: the file is cut off", failure);
+  if (!WholeLine(path, failure)) return false;
   if (!IsLongText(reader.text, reader.len, &plot->kmax) || plot->kmax < 1)
     return LineFailed(path, "expected kmax, an integer of 1 or more, as \"%ld\"", failure);
   return ReadRecords(path, plot, failure);
