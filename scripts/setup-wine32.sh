@@ -4,7 +4,9 @@
 # cannot start because the kernel runs no 32-bit x86 programs, qemu-i386-static
 # registered in binfmt_misc as their interpreter. Each step is taken only when
 # missing. It changes the machine's package architectures and binfmt table,
-# so it is meant for test machines; scripts/test-wine32.sh calls it.
+# so it is meant for test machines; scripts/test-wine32.sh calls it. Under
+# qemu, 32-bit wine needs QEMU_RESERVED_VA in its environment as well: the
+# tests set it wherever the binfmt entry is enabled (tests/cross/cases.sh).
 #
 # Needs root for every step it takes. Prints what it does; on a failure one
 # line on standard error says which step failed, and the exit status is 1.
@@ -65,4 +67,6 @@ if ! wine_starts; then
   fi
   wine_starts || fail "$wine32 does not start, not even with $qemu registered in $binfmt"
 fi
-echo "setup-wine32: $("$wine32" --version) ready"
+how="natively"
+[[ $(head -n 1 "$binfmt/qemu-i386" 2>/dev/null) == enabled ]] && how="under $qemu"
+echo "setup-wine32: $("$wine32" --version) ready; 32-bit programs run $how"

@@ -15,10 +15,12 @@
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
 # wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
-# programs), so this needs root. Every start of a Windows program costs
-# wine's own start-up, under emulation about a minute: the prefix
-# (build/cross/wine32prefix) is made once and kept, and all cases run at the
-# same time under one persistent wineserver.
+# programs), so this needs root. Where qemu runs 32-bit programs, wine runs
+# with what qemu needs for it (ph_wine_env, tests/cross/cases.sh). Every
+# start of a Windows program costs wine's own start-up, under emulation
+# about a minute: the prefix (build/cross/wine32prefix) is made once and
+# kept; one PE32 program (wine's hostname.exe) must run before the cases,
+# which then all run at the same time under one persistent wineserver.
 #
 # Usage: scripts/test-wine32.sh   (scripts/test.sh runs it with PARHISTOS_WINE32=1)
 # Ends with "wine32 stage: N passed, M failed"; exit status 1 if any failed.
@@ -60,6 +62,26 @@ timeout 120 "$wineserver" -w || "$wineserver" -k || true
 "$wineserver" -p </dev/null >"$prefix.server.log" 2>&1 ||
   { cat "$prefix.server.log" >&2; echo "FAIL: $wineserver -p could not start" >&2; exit 1; }
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+# Once, before the cases: 32-bit wine must run a PE32 program at all, here
+# wine's own hostname.exe. Where it cannot, every case would fail alike.
+check=$root/$build/cross/tests/wine32-check
+rm -rf "$check" && mkdir -p "$check"
+checked=$SECONDS
+pe32='C:\windows\system32\hostname.exe'  # a 32-bit prefix; a 64-bit one keeps it in syswow64
+[[ -f $prefix/drive_c/windows/syswow64/hostname.exe ]] && pe32='C:\windows\syswow64\hostname.exe'
+if ! timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" WINEDEBUG=fixme-all "$wine" "$pe32" \
+  </dev/null >"$check/out.txt" 2>"$check/err.txt" ||
+  [[ ! -s $check/out.txt ]]; then
+  grep -E 'err:|^wine:' "$check/err.txt" | head -5 >&2 || true
+  how="the kernel runs 32-bit programs itself"
+  if [[ " ${ph_wine_env[*]} " == *" QEMU_RESERVED_VA="* ]]; then
+    how="qemu-i386-static runs 32-bit programs here, with QEMU_RESERVED_VA=0xf7000000"
+  fi
+  echo "FAIL: 32-bit wine cannot run a PE32 program ($pe32 in $prefix; $how): no case of the wine32 stage can run" >&2
+  exit 1
+fi
+echo "wine32: a PE32 program runs ($((SECONDS - checked)) s)"
 
 work_of() { echo "$root/$build/cross/tests/wine32-$1"; }
 pids=()

@@ -28,6 +28,14 @@ ph_name_of() {  # ph_name_of ID
   esac
 }
 ph_wine_env=(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+# Where the kernel runs no 32-bit x86 programs and binfmt_misc hands them to
+# qemu-i386-static (scripts/setup-wine32.sh), 32-bit wine (the Windows
+# deliverables, and the 32-bit half of a new 64-bit prefix) needs qemu to
+# keep its guest's address space below 0xf7000000: else it may stop at once,
+# "failed to map the shared user data". Elsewhere qemu is not involved.
+if [[ $(head -n 1 /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null) == enabled ]]; then
+  ph_wine_env+=(QEMU_RESERVED_VA=0xf7000000)
+fi
 
 # Init.d: n = 0, the thirteen fixed fields, then kmax.
 ph_write_init() {  # ph_write_init FOLDER KMAX
