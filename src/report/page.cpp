@@ -1,6 +1,7 @@
 // Page writer: the page's frame (head and style, heading, notes, sections,
-// foot) and the facts that several sections read. The sections are in
-// pagecounts.cpp and pagepanels.cpp; every byte goes through a Markup.
+// foot) and the facts that several sections read. Each section is written by
+// a page*.cpp file of its own, on what pageparts.h declares; every byte goes
+// through a Markup.
 #include "report/page.h"
 
 #include <cstring>
