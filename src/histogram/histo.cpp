@@ -1,28 +1,24 @@
 // Histogram builder: frequencies, bin geometry and density scales of one
 // component count, handed to the plot file's record writer.
 //
-// Arithmetic: every step computes in long double (x87, 64-bit significand)
-// and rounds to double only where a value is stored, in the operand order
-// of the formulas below. This decides the bin of values that lie on a bin
-// boundary, so the order and the rounding points must not change.
+// Arithmetic: every step computes in Ext (a 64-bit significand, rounded
+// after each operation: common/extended.h) and rounds to double only where a
+// value is stored, in the operand order of the formulas below. This decides
+// the bin of values that lie on a bin boundary, so the order and the
+// rounding points must not change.
 #include "histogram/histo.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
+#include "common/extended.h"
 #include "histogram/plotfile.h"
 #include "platform/platform.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "intermediates need the x87 64-bit significand");
 
 double freq[kStoreRows][kFreqBins];
 
 namespace {
-
-using ext = long double;
 
 constexpr double kHuge = 1e20;  // sentinel of every extreme
 
@@ -53,32 +49,19 @@ double ParameterOrigin(const double* row, int32_t numsweeps) {
     if (row[i] > xmax) xmax = row[i];
     if (row[i] < xmin) xmin = row[i];
   }
-  if (xmax == xmin) xmin = static_cast<double>(static_cast<ext>(xmin) - 0.5L);
+  if (xmax == xmin) xmin = static_cast<double>(Ext(xmin) - 0.5);
   return xmin;
 }
 
 // Bin width and its reciprocal from the slot's range (never the parameter's).
 void SlotWidth(SlotScale& s, int32_t numintvls) {
-  s.binwidth = static_cast<double>((static_cast<ext>(s.xmaxcol) - s.xmincol) /
-                                   static_cast<ext>(numintvls));
-  s.recip = static_cast<double>(1.0L / static_cast<ext>(s.binwidth));
+  s.binwidth = static_cast<double>((Ext(s.xmaxcol) - s.xmincol) / Ext(numintvls));
+  s.recip = static_cast<double>(Ext(1.0) / s.binwidth);
   // A zero, tiny or overflowing width has no finite reciprocal: nothing can be
   // scaled, so the slot counts no weight and is drawn flat.
   s.flat = !std::isfinite(s.recip) || !std::isfinite(s.binwidth);
 }
 
-// The bin of a bin position q in (-1, 500): q truncated toward zero, with
-// index 0 counted in bin 1. Below 2 that is always bin 1. From 2 on, q
-// rounded to a double lies between the integers below and above q, so its
-// integer part is q's or one more, and one comparison in long double tells
-// which. Unlike a cast of the long double itself, this never switches the
-// x87 rounding mode, which costs dearly once per weight.
-int32_t BinOf(ext q) {
-  if (q < 2.0L) return 1;
-  int32_t b = static_cast<int32_t>(static_cast<double>(q));
-  if (static_cast<ext>(b) > q) --b;
-  return b;
-}
 
 // Adds the weights of parameter j to its bins.
 void CountWeights(const double* row, const double* yorig, double xmin, const SlotScale& s,
@@ -86,7 +69,7 @@ void CountWeights(const double* row, const double* yorig, double xmin, const Slo
   for (int32_t i = 1; i <= numsweeps; ++i) {
     const int32_t b = HistoBin(row[i], xmin, s);
     if (b == 0) continue;
-    freqrow[b] = static_cast<double>(static_cast<ext>(freqrow[b]) + yorig[i]);
+    freqrow[b] = static_cast<double>(Ext(freqrow[b]) + yorig[i]);
   }
 }
 
@@ -99,7 +82,7 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, dou
   // The total weight only tells whether there is anything to plot.
   double total = 0.0;
   for (int32_t i = 1; i <= numsweeps; ++i)
-    total = static_cast<double>(static_cast<ext>(total) + yorig[i]);
+    total = static_cast<double>(Ext(total) + yorig[i]);
   if (total <= 0.0) {
     static const char kNothing[] = "No observations to plot\n";
     PlatformWriteText(stdout, kNothing, sizeof kNothing - 1);
@@ -120,7 +103,7 @@ void BuildHistograms(const double (*xorig)[kStoreCols], const double* yorig, dou
 }  // namespace
 
 double BinDensity(const SlotScale& s, double weight, int32_t numsweeps) {
-  return static_cast<double>((static_cast<ext>(weight) * s.recip) / static_cast<ext>(numsweeps));
+  return static_cast<double>((Ext(weight) * s.recip) / Ext(numsweeps));
 }
 
 void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
@@ -133,9 +116,10 @@ void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
 // stored as a double first, a value just below a bin boundary could land in
 // the next bin.
 int32_t HistoBin(double x, double xmin, const SlotScale& s) {
-  const ext q = ((static_cast<ext>(x) - xmin) * static_cast<ext>(kBinFactor)) / static_cast<ext>(s.binwidth);
-  if (!(q > -1.0L && q < static_cast<ext>(kFreqBins))) return 0;  // outside the row, or nan
-  return BinOf(q);
+  const Ext q = ((Ext(x) - xmin) * kBinFactor) / s.binwidth;
+  if (!(q > Ext(-1) && q < Ext(kFreqBins))) return 0;  // outside the row, or nan
+  const int32_t b = ExtTrunc(q);
+  return b == 0 ? 1 : b;  // index 0 counts in bin 1
 }
 
 void HistoOnly(const double (*xorig)[kStoreCols], const double* yorig, int32_t numintvls,

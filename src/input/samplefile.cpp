@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/extended.h"
 #include "input/tokens.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -258,9 +259,9 @@ bool SampleSelectQuiet(int32_t numcomps, Failure* failure) {
     numobsns0 = state.kept[numcomps].numsweeps;
     ReleaseCount(numcomps);
   }
-  // 1/N with a 64-bit significand, rounded once to the stored double.
-  for (int32_t i = 1; i <= numobsns0; ++i)
-    yorig[i] = static_cast<double>(1.0L / static_cast<long double>(numobsns0));
+  // 1/N with a 64-bit significand, rounded to the stored double.
+  const double weight = numobsns0 > 0 ? static_cast<double>(Ext(1.0) / Ext(numobsns0)) : 0.0;
+  for (int32_t i = 1; i <= numobsns0; ++i) yorig[i] = weight;
   return true;
 }
 
