@@ -36,12 +36,15 @@ void* PlatformBlockAllocate(size_t bytes) {
   const size_t head = (kHugePageBytes - reinterpret_cast<uintptr_t>(start) % kHugePageBytes) % kHugePageBytes;
   if (head > 0) munmap(start, head);
   munmap(start + head + bytes, kHugePageBytes - head);
-#if defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
   madvise(start + head, bytes, MADV_HUGEPAGE);  // a request: where it is refused, 4 KiB pages serve
 #endif
   return start + head;
 }
 
+// Where the system's pages are larger than kPlatformPageBytes (16 KiB on
+// Apple Silicon, 64 KiB on some ARM Linux systems), a part that does not
+// start on one of them is refused and stays until its block is freed.
 void PlatformBlockDiscard(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
 
 void PlatformBlockFree(void* block, size_t bytes) { munmap(block, bytes); }

@@ -11,15 +11,17 @@
 #include <cstddef>
 
 // The page size that every size and part here is a multiple of: 4 KiB on
-// x86 Linux and Windows.
+// x86 Linux and Windows (elsewhere the pages may be larger: see
+// PlatformBlockDiscard).
 constexpr size_t kPlatformPageBytes = 4096;
 
 // A block of `bytes` (a multiple of 2 MiB), reading as zeros; nullptr when
 // there is no memory or address space for it.
 void* PlatformBlockAllocate(size_t bytes);
 
-// Gives the memory of [p, p + bytes), a part of a block, back to the system;
-// the part is not to be used again. Does nothing when bytes is 0.
+// Gives the memory of [p, p + bytes), a part of a block, back to the system
+// where its pages allow; the part is not to be used again. Does nothing when
+// bytes is 0.
 void PlatformBlockDiscard(void* p, size_t bytes);
 
 // Frees a whole block of `bytes` from PlatformBlockAllocate.
