@@ -23,8 +23,7 @@ namespace {
 constexpr double kHuge = 1e20;  // sentinel of every extreme
 
 // The ranges of the three slots over all parameters and sweeps.
-void SlotExtremes(const double (*xorig)[kStoreCols], int32_t numpars, int32_t numsweeps,
-                  SlotScale* slot) {
+void SlotExtremes(const double* const* rows, int32_t numpars, int32_t numsweeps, SlotScale* slot) {
   for (int s = 1; s <= 3; ++s) {
     slot[s].xmaxcol = -kHuge;
     slot[s].xmincol = kHuge;
@@ -33,7 +32,7 @@ void SlotExtremes(const double (*xorig)[kStoreCols], int32_t numpars, int32_t nu
   for (int32_t j = 1; j <= numpars; ++j) {
     SlotScale& s = slot[SlotOf(j)];
     for (int32_t i = 1; i <= numsweeps; ++i) {
-      double v = xorig[j][i];
+      double v = rows[j][i];
       if (v > s.xmaxcol) s.xmaxcol = v;
       if (v < s.xmincol) s.xmincol = v;
     }
@@ -106,10 +105,16 @@ double BinDensity(const SlotScale& s, double weight, int32_t numsweeps) {
   return static_cast<double>((Ext(weight) * s.recip) / Ext(numsweeps));
 }
 
-void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
-  SlotExtremes(xorig, h->numpars, h->numsweeps, h->slot);
+void HistoGeometryOfRows(const double* const* rows, Histograms* h) {
+  SlotExtremes(rows, h->numpars, h->numsweeps, h->slot);
   for (int s = 1; s <= 3; ++s) SlotWidth(h->slot[s], h->numintvls);
-  for (int32_t j = 1; j <= h->numpars; ++j) h->xmin[j] = ParameterOrigin(xorig[j], h->numsweeps);
+  for (int32_t j = 1; j <= h->numpars; ++j) h->xmin[j] = ParameterOrigin(rows[j], h->numsweeps);
+}
+
+void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
+  const double* rows[kStoreRows];
+  for (int32_t j = 0; j < kStoreRows; ++j) rows[j] = xorig[j];
+  HistoGeometryOfRows(rows, h);
 }
 
 // The quotient keeps the 64-bit significand and its bin is decided on it:

@@ -51,6 +51,10 @@ double BinDensity(const SlotScale& s, double weight, int32_t numsweeps);
 // numintvls, numpars and numsweeps set as HistoOnly's arguments are.
 void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h);
 
+// HistoGeometry over rows handed over one by one: rows[j][i] is the value of
+// sweep i = 1..h->numsweeps of parameter j = 1..h->numpars, entry 0 unused.
+void HistoGeometryOfRows(const double* const* rows, Histograms* h);
+
 // The bin of value x of a parameter with bin origin `xmin` in slot scale `s`
 // (not flat): 1..kFreqBins - 1, or 0 where the histograms drop the value
 // (its bin lies beyond the row, or its position is not a number).

@@ -247,7 +247,11 @@ bool SampleHeldFailure(Failure* failure) {
   return true;
 }
 
-bool SampleSelectQuiet(int32_t numcomps, Failure* failure) {
+namespace {
+
+// The store's turn of count numcomps: its rows filled, numobsns0 and the
+// weights set. Returns false with the held failure of this turn.
+bool Select(int32_t numcomps, Failure* failure) {
   if (numcomps == state.latecount) {
     *failure = state.late;
     SampleRelease();
@@ -265,8 +269,20 @@ bool SampleSelectQuiet(int32_t numcomps, Failure* failure) {
   return true;
 }
 
+}  // namespace
+
+bool SampleSelectQuiet(int32_t numcomps, SampleRows* rows, Failure* failure) {
+  if (!Select(numcomps, failure)) return false;
+  *rows = SampleRows{};
+  rows->numcomps = numcomps;
+  rows->numsweeps = numobsns0;
+  for (int32_t j = 1; numobsns0 > 0 && j <= 3 * numcomps && j < kStoreRows; ++j)
+    rows->row[j] = xorig[j];
+  return true;
+}
+
 bool SampleSelect(int32_t numcomps, Failure* failure) {
-  if (!SampleSelectQuiet(numcomps, failure)) return false;
+  if (!Select(numcomps, failure)) return false;
   PlatformPrintText(stdout, "at k=%ld components, numsweeps=%ld\n", static_cast<long>(numcomps),
                     static_cast<long>(numobsns0));
   std::fflush(stdout);
