@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#if !defined(__SIZEOF_INT128__)
-#error "SoftExt needs unsigned __int128"
-#endif
+// Built where the compiler has unsigned __int128 (64-bit targets); the
+// 32-bit x86 builds compute with the x87 unit and have no use for it.
+#if defined(__SIZEOF_INT128__)
 
 namespace {
 
@@ -227,3 +227,5 @@ int32_t ExtTrunc(SoftExt a) {
   const int32_t magnitude = static_cast<int32_t>(a.sig >> (63 - a.exp));
   return a.neg ? -magnitude : magnitude;
 }
+
+#endif  // __SIZEOF_INT128__

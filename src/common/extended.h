@@ -31,7 +31,8 @@
 // NaN), signalling NaNs, and the unsupported 80-bit encodings.
 //
 // SoftExt needs a compiler with unsigned __int128 (GCC and clang on 64-bit
-// targets).
+// targets); elsewhere only its declaration is there, which the x87 builds
+// of 32-bit x86 never call.
 #pragma once
 
 #include <compare>
