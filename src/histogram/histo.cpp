@@ -8,6 +8,7 @@
 // rounding points must not change.
 #include "histogram/histo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,14 +62,62 @@ void SlotWidth(SlotScale& s, int32_t numintvls) {
   s.flat = !std::isfinite(s.recip) || !std::isfinite(s.binwidth);
 }
 
+// The bin index in doubles, where it cannot differ from HistoBin's.
+//
+// HistoBin forms q = ((x - xmin) * 0.99) / binwidth in Ext, each step rounded
+// to 64 bits; let Q be the exact value of that formula, Q = D F with
+// D = x - xmin and F = 0.99 / binwidth. Three roundings of at most 2^-64 of
+// their results give |q_x - Q| < 3 * 2^-64 * 501 < 2^-53 for |Q| < 501.
+// Here q_d = fl(fl(D) * fl(F)), three roundings to double. A rounding to
+// nearest of y, with y = m 2^e (1 <= m < 2), errs by at most 2^e 2^-53 =
+// |y| 2^-53 / m. To first order (the rest is below 2^-100):
+//   |q_d - Q| <= |Q| 2^-53 (1/m_D + 1/m_F + 1/m_Q).
+// With 2^c = 2^(e_D + e_F), |Q| (1/m_D + 1/m_F) = 2^c (m_F + m_D), and
+// |Q| / m_Q = 2^e_Q. For |Q| < 501 the largest sum is at c = 8, m_D m_F
+// < 1.96, one factor near 1 and the other near 1.96: 256 * 2.96 + 256 <
+// 1014; for |Q| < 256 it is below 513 (c = 7, m_D m_F < 2). So, with the
+// 64-bit side's 2^-53,
+//   |q_d - q_x| < 1015 * 2^-53 below 501, and < 514 * 2^-53 below 256.
+// Where the two truncate differently, an integer n lies between them, and
+// |q_d - n| is at most that. q_d and n are both multiples of q_d's unit in
+// the last place: 2^-44 from 256 to 512, where |q_d - n| < 1015 * 2^-53 <
+// 2 * 2^-44 leaves |q_d - n| <= 2^-44; 2^-45 from 128 to 256, where
+// |q_d - n| < 514 * 2^-53 < 3 * 2^-45 leaves it <= 2^-44; and below 128 it
+// is below 2^-44 outright. Hence kRouteBound = 2^-44.
+//
+// The bin changes only where q crosses -1 (the row's start), an integer
+// from 2 to 499, or 500 (the row's end). A q_d farther than kRouteBound
+// from each of them truncates as q_x, and gives its bin; the others are
+// left to HistoBin. A subnormal x - xmin is exact, and a subnormal product
+// is below 2^-1022 * 2^1021 = 0.5, far from every boundary, its error below
+// 2^-1074. The slot's guard (DoublesDecide) keeps
+// F's double normal and x - xmin finite; a product that overflows lies far
+// beyond the row in both arithmetics.
+constexpr double kRouteBound = 0x1p-44;
+static_assert(kFreqBins + 1 <= 501, "the bound holds for positions below 501");
+constexpr double kRouteTop = kFreqBins + 0.5;  // positions clamped to [-1.5, kRouteTop]
 
-// Adds the weights of parameter j to its bins.
+// Whether doubles may decide the bins of slot s: its width and values lie
+// well inside double's range (0.99 / binwidth normal, x - xmin finite).
+bool DoublesDecide(const SlotScale& s) {
+  return s.binwidth >= 0x1p-1021 && s.binwidth <= 0x1p1021 && std::fabs(s.xmincol) <= 0x1p1020 &&
+         std::fabs(s.xmaxcol) <= 0x1p1020;
+}
+
+// Adds the weights of parameter j to its bins, in increasing sweep order.
 void CountWeights(const double* row, const double* yorig, double xmin, const SlotScale& s,
                   double* freqrow, int32_t numsweeps) {
-  for (int32_t i = 1; i <= numsweeps; ++i) {
-    const int32_t b = HistoBin(row[i], xmin, s);
-    if (b == 0) continue;
-    freqrow[b] = static_cast<double>(Ext(freqrow[b]) + yorig[i]);
+  constexpr int32_t kBlock = 512;
+  int32_t bins[kBlock];
+  for (int32_t first = 1; first <= numsweeps; first += kBlock) {
+    const int32_t n = numsweeps - first + 1 < kBlock ? numsweeps - first + 1 : kBlock;
+    HistoBinsInDoubles(row + first, n, xmin, s, bins);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = first + k;
+      const int32_t b = bins[k] != kHistoExactRoute ? bins[k] : HistoBin(row[i], xmin, s);
+      if (b == 0) continue;
+      freqrow[b] = static_cast<double>(Ext(freqrow[b]) + yorig[i]);
+    }
   }
 }
 
@@ -125,6 +174,26 @@ int32_t HistoBin(double x, double xmin, const SlotScale& s) {
   if (!(q > Ext(-1) && q < Ext(kFreqBins))) return 0;  // outside the row, or nan
   const int32_t b = ExtTrunc(q);
   return b == 0 ? 1 : b;  // index 0 counts in bin 1
+}
+
+void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins) {
+  if (!DoublesDecide(s)) {
+    std::fill(bins, bins + n, kHistoExactRoute);
+    return;
+  }
+  const double f = kBinFactor / s.binwidth;
+  for (int32_t k = 0; k < n; ++k) {
+    double q = (x[k] - xmin) * f;
+    q = q <= kRouteTop ? q : kRouteTop;  // beyond the row, infinity and NaN alike
+    q = q >= -1.5 ? q : -1.5;
+    const int32_t nearest = static_cast<int32_t>(q + 2.5) - 2;  // the integer nearest q
+    const bool boundary = nearest == -1 || nearest >= 2;
+    const bool close = std::fabs(q - static_cast<double>(nearest)) <= kRouteBound;
+    const int32_t t = static_cast<int32_t>(q);  // toward zero
+    int32_t b = t < 2 ? 1 : t;                  // index 0 counts in bin 1
+    b = q <= -1.0 || q >= static_cast<double>(kFreqBins) ? 0 : b;
+    bins[k] = boundary && close ? kHistoExactRoute : b;
+  }
 }
 
 void HistoOnly(const double (*xorig)[kStoreCols], const double* yorig, int32_t numintvls,
