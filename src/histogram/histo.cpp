@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/extended.h"
 #include "histogram/plotfile.h"
 #include "platform/platform.h"
@@ -104,6 +108,41 @@ bool DoublesDecide(const SlotScale& s) {
          std::fabs(s.xmaxcol) <= 0x1p1020;
 }
 
+#if defined(__SSE2__)
+// The 64-bit masks of a comparison of doubles as 32-bit masks in lanes 0, 1.
+__m128i Lanes32(__m128d mask) { return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(3, 3, 2, 0)); }
+
+// HistoBinsInDoubles's steps on two values at a time, in SSE2 (every x86
+// processor the programs run on has it); returns how many values it did.
+// minpd gives its second operand for a NaN, as the loop's comparison does.
+int32_t BinsInPairs(const double* x, int32_t n, double xmin, double f, int32_t* bins) {
+  static_assert(kHistoExactRoute == -1, "an all-ones lane is the exact route");
+  const __m128d vxmin = _mm_set1_pd(xmin), vf = _mm_set1_pd(f), top = _mm_set1_pd(kRouteTop);
+  const __m128d bottom = _mm_set1_pd(-1.5), shift = _mm_set1_pd(2.5), bound = _mm_set1_pd(kRouteBound);
+  const __m128d start = _mm_set1_pd(-1.0), end = _mm_set1_pd(kFreqBins);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), minusone = _mm_set1_epi32(-1);
+  int32_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    __m128d q = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(x + k), vxmin), vf);
+    q = _mm_max_pd(_mm_min_pd(q, top), bottom);
+    const __m128i nearest = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_add_pd(q, shift)), two);
+    const __m128d dist = _mm_andnot_pd(sign, _mm_sub_pd(q, _mm_cvtepi32_pd(nearest)));
+    const __m128i boundary = _mm_or_si128(_mm_cmpeq_epi32(nearest, minusone), _mm_cmpgt_epi32(nearest, one));
+    const __m128i exact = _mm_and_si128(boundary, Lanes32(_mm_cmple_pd(dist, bound)));
+    const __m128i t = _mm_cvttpd_epi32(q);
+    const __m128i low = _mm_cmplt_epi32(t, two);
+    __m128i b = _mm_or_si128(_mm_and_si128(low, one), _mm_andnot_si128(low, t));
+    b = _mm_andnot_si128(Lanes32(_mm_or_pd(_mm_cmple_pd(q, start), _mm_cmpge_pd(q, end))), b);
+    b = _mm_or_si128(exact, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bins + k), b);
+  }
+  return k;
+}
+#else
+int32_t BinsInPairs(const double*, int32_t, double, double, int32_t*) { return 0; }
+#endif
+
 // Adds the weights of parameter j to its bins, in increasing sweep order.
 void CountWeights(const double* row, const double* yorig, double xmin, const SlotScale& s,
                   double* freqrow, int32_t numsweeps) {
@@ -182,7 +221,8 @@ void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale
     return;
   }
   const double f = kBinFactor / s.binwidth;
-  for (int32_t k = 0; k < n; ++k) {
+  int32_t k = BinsInPairs(x, n, xmin, f, bins);
+  for (; k < n; ++k) {  // the same steps, one value at a time
     double q = (x[k] - xmin) * f;
     q = q <= kRouteTop ? q : kRouteTop;  // beyond the row, infinity and NaN alike
     q = q >= -1.5 ? q : -1.5;
