@@ -3,6 +3,9 @@
 # parhistos50 run against the floors of reading the sample file twelve times
 # and once, with the processor it ran on; and the time of the 32-bit x86
 # Linux build's run against it, where the kernel runs 32-bit programs natively.
+# It runs once on each processor in turn, pinned there (taskset) with every
+# side of each ratio, and prints the ratios of each: processors of one
+# machine may differ (a virtual machine's more than most).
 # Usage: scripts/bench.sh [REPS]   (build folders: $BENCH_BUILD, default build-bench,
 #                                    and $BENCH_BUILD32, default build-bench-m32;
 #                                    work folder: $BENCH_WORK, default /tmp/parhistos-bench)
@@ -24,5 +27,8 @@ else
   echo "bench: the 32-bit build failed (is g++-multilib installed?): its run is left out" >&2
 fi
 mkdir -p "$work"
-exec "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" "${1:-5}" \
-  "${program32[@]}"
+for cpu in $(seq 0 $(($(nproc) - 1))); do
+  echo "== CPU $cpu (the run, the floors and the 32-bit run all pinned to it)"
+  taskset -c "$cpu" "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" \
+    "${1:-5}" "${program32[@]}"
+done

@@ -221,13 +221,19 @@ TEST(SampleFile, InterleavedCountsFillTheStoreInPlace) {
   ASSERT_TRUE(SampleRead(path.c_str(), 12, &sr, &f)) << f.message;
   for (int32_t k = 1; k <= 12; ++k) {
     SCOPED_TRACE("count " + std::to_string(k));
-    ASSERT_TRUE(SampleSelectQuiet(k, &f));
+    SampleRows rows;
+    ASSERT_TRUE(SampleSelectQuiet(k, &rows, &f));
+    ASSERT_EQ(rows.numsweeps, sweeps[k]);
     ASSERT_EQ(numobsns0, sweeps[k]);
+    EXPECT_EQ(rows.numcomps, k);
     int wrong = 0;
-    for (int32_t j = 1; j <= 3 * k; ++j)
+    for (int32_t j = 1; j <= 3 * k; ++j) {
+      ASSERT_EQ(rows.row[j], sweeps[k] > 0 ? xorig[j] : nullptr) << "the rows handed over are the store's";
       for (int32_t i = 1; i <= numobsns0; ++i)
-        if (xorig[j][i] != KeptValue(k, i - 1, j) && ++wrong <= 5)
+        if (rows.row[j][i] != KeptValue(k, i - 1, j) && ++wrong <= 5)
           ADD_FAILURE() << "row " << j << " column " << i << ": " << xorig[j][i];
+    }
+    EXPECT_EQ(rows.row[3 * k + 1 < kStoreRows ? 3 * k + 1 : 0], nullptr) << "no row past the count's";
     EXPECT_EQ(wrong, 0);
   }
   SampleRelease();

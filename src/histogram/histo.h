@@ -51,10 +51,21 @@ double BinDensity(const SlotScale& s, double weight, int32_t numsweeps);
 // numintvls, numpars and numsweeps set as HistoOnly's arguments are.
 void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h);
 
+// HistoGeometry over rows handed over one by one: rows[j][i] is the value of
+// sweep i = 1..h->numsweeps of parameter j = 1..h->numpars, entry 0 unused.
+void HistoGeometryOfRows(const double* const* rows, Histograms* h);
+
 // The bin of value x of a parameter with bin origin `xmin` in slot scale `s`
 // (not flat): 1..kFreqBins - 1, or 0 where the histograms drop the value
 // (its bin lies beyond the row, or its position is not a number).
 int32_t HistoBin(double x, double xmin, const SlotScale& s);
+
+// The bins of x[0..n) of a parameter with bin origin `xmin` in slot scale
+// `s` (not flat), as HistoBin gives them, computed in doubles: bins[k] is
+// HistoBin's result, or kHistoExactRoute where doubles cannot tell it (the
+// bin position lies within a proven bound of a bin boundary: histo.cpp).
+constexpr int32_t kHistoExactRoute = -1;
+void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins);
 
 // Builds the histograms of parameters 1..numpars from columns 1..numsweeps
 // of the store and appends their numpars records to the open plot file.

@@ -8,9 +8,9 @@
 // 1..209,999); row 0 and column 0 hold no data. A count that would exceed
 // either is a failure, not a silent overflow. The kept values take at most
 // 209,999 sweeps x 3k doubles for each count k = 1..12: 393,118,128 bytes
-// (375 MiB) in all, held in chunks of 512 sweeps taken from blocks of 32 MiB
-// as the read finds them; a count's chunks are given back as its selection
-// copies them into the store.
+// (375 MiB) in all, held in chunks of 512 sweeps taken from each count's own
+// blocks of 512 KiB as the read finds them; a count's blocks are given back as
+// its selection copies them into the store.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +65,21 @@ bool SampleHeldFailure(Failure* failure);
 // which, and nothing stays kept.
 bool SampleSelect(int32_t numcomps, Failure* failure);
 
-// SampleSelect without the sweep-count line, for a caller that prints
-// its own output.
-bool SampleSelectQuiet(int32_t numcomps, Failure* failure);
+// The rows a selection filled, handed to a caller that reads them as its
+// own: the value of parameter j (1..3 numcomps) of the i-th selected sweep
+// (from 1, in file order) is row[j][i], for i = 1..numsweeps; entry 0 holds
+// no data, as in the store. The caller may reorder a row's values; the next
+// selection overwrites them.
+struct SampleRows {
+  int32_t numcomps = 0;
+  int32_t numsweeps = 0;
+  double* row[kStoreRows] = {};  // row[0] and rows past 3 numcomps: nullptr
+};
+
+// SampleSelect without the sweep-count line, for a caller that prints its
+// own output: fills `rows` with the rows it filled (numsweeps 0 when the
+// count has no sweep).
+bool SampleSelectQuiet(int32_t numcomps, SampleRows* rows, Failure* failure);
 
 // Frees every kept value. Safe to call at any time.
 void SampleRelease();

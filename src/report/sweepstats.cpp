@@ -132,17 +132,18 @@ void CountBins(const double* v, int32_t n, const Histograms& h, int32_t j, Param
 
 /* === One count === */
 
-// The numbers of count k from the store, whose rows 1..3k hold its
-// numsweeps (>= 1) sweeps in columns 1..numsweeps. Reorders the rows.
-void CountNumbers(int32_t k, int32_t numsweeps, int32_t numbins, CountStats* c) {
+// The numbers of count k from the rows of its numsweeps (>= 1) sweeps that
+// the selection filled. Reorders the rows.
+void CountNumbers(const SampleRows& rows, int32_t numbins, CountStats* c) {
+  const int32_t k = rows.numcomps, numsweeps = rows.numsweeps;
   c->numsweeps = numsweeps;
   c->geometry = Histograms{};
   c->geometry.numintvls = numbins;
   c->geometry.numpars = 3 * k;
   c->geometry.numsweeps = numsweeps;
-  HistoGeometry(xorig, &c->geometry);
+  HistoGeometryOfRows(rows.row, &c->geometry);
   for (int32_t j = 1; j <= 3 * k; ++j) {
-    double* v = &xorig[j][1];  // column 0 unused
+    double* v = rows.row[j] + 1;  // entry 0 unused
     ParamStats* p = &c->param[j];
     Moments(v, numsweeps, p);
     CountBins(v, numsweeps, c->geometry, j, p);
@@ -215,8 +216,9 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, SweepStats*
     return false;
   }
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
-    if (!SampleSelectQuiet(k, failure)) return false;
-    if (numobsns0 > 0) CountNumbers(k, numobsns0, numbins, &stats->count[k]);
+    SampleRows rows;
+    if (!SampleSelectQuiet(k, &rows, failure)) return false;
+    if (rows.numsweeps > 0) CountNumbers(rows, numbins, &stats->count[k]);
   }
   SampleRelease();
   SeriesNumbers(seriesk, series.length, &stats->series);
