@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of one or more purposes, only those missing.
 # Usage: scripts/install-deps.sh PURPOSE...
-#   build    cmake, a C++ compiler and make: enough to build the programs
-#            (scripts/run.sh calls it, only when one of them is missing)
+#   build    cmake, a C++ compiler, make and fast_float (libfast-float-dev,
+#            the header-only conversion of real tokens): enough to build the
+#            programs (scripts/run.sh calls it, only when one is missing).
+#            Every purpose below that builds the programs installs
+#            libfast-float-dev too
 #   test     the test suite: GoogleTest, tmux (the key-wait test), headless
 #            Chromium, xmllint and python3 (the HTML report's tests and the
 #            documents' links), python3-numpy (the report's summary numbers
@@ -36,15 +39,15 @@ fail() {
 
 packages_of() {  # packages_of PURPOSE: prints its packages, one a line
   case $1 in
-    build) printf '%s\n' cmake g++ make ;;
-    test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils python3 \
+    build) printf '%s\n' cmake g++ make libfast-float-dev ;;
+    test) printf '%s\n' cmake g++ make libfast-float-dev libgtest-dev tmux chromium libxml2-utils python3 \
       python3-numpy file dpkg-dev man-db groff-base lintian ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib clang libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
-      file unzip ;;
-    bench) printf '%s\n' cmake g++ make g++-multilib ;;
-    fuzz) printf '%s\n' clang libclang-rt-14-dev ;;
-    package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev lintian ;;
+      file unzip libfast-float-dev ;;
+    bench) printf '%s\n' cmake g++ make libfast-float-dev g++-multilib ;;
+    fuzz) printf '%s\n' clang libclang-rt-14-dev libfast-float-dev ;;
+    package) printf '%s\n' cmake g++ make libfast-float-dev g++-mingw-w64-i686-win32 dpkg-dev lintian ;;
     *) fail "unknown purpose '$1' (build, test, cross, bench, fuzz, package)" ;;
   esac
 }

@@ -9,9 +9,10 @@
 # Linux (x86-64, ARM64) and macOS (Apple's clang with CMake; on Apple
 # Silicon and Intel alike): the same commands everywhere.
 #
-# Needs cmake, a C++ compiler and make. Where one is missing it installs them
-# (`scripts/install-deps.sh build`, as root); with them present it needs no
-# root. The build folder build-run is its own, apart from the test builds.
+# Needs cmake, a C++ compiler, make and the header-only fast_float (Debian's
+# libfast-float-dev; on macOS Homebrew's fast_float). Where one is missing on
+# Linux it installs them (`scripts/install-deps.sh build`, as root); with
+# them present it needs no root. The build folder build-run is its own, apart from the test builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-run
@@ -20,10 +21,16 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=("a C++ compiler")
 command -v make >/dev/null || missing+=(make)
+# Where CMakeLists.txt looks for fast_float's header.
+fast_float=no
+for dir in /usr/include /usr/local/include /opt/homebrew/include; do
+  [[ -f $dir/fast_float/fast_float.h ]] && fast_float=yes
+done
+[[ $fast_float == yes ]] || missing+=(fast_float)
 if ((${#missing[@]})); then
   if [[ $(uname -s) == Darwin ]]; then
     list=$(printf '%s, ' "${missing[@]}")
-    echo "run.sh: missing ${list%, }; install Apple's command line tools (xcode-select --install) and CMake" >&2
+    echo "run.sh: missing ${list%, }; install Apple's command line tools (xcode-select --install), CMake and fast_float (brew install fast_float)" >&2
     exit 1
   fi
   if (($(id -u) != 0)); then

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -83,24 +83,25 @@ TEST(Tokens, RealsConvertCorrectlyRoundedAndFinite) {
   EXPECT_TRUE(v == 0.0 && std::signbit(v));
 }
 
-// The bits of the double that from_chars makes of a real token: the correctly
-// rounded value, the reference for every conversion of the scanner.
+// The bits of the double that the C library's strtod makes of a real token:
+// glibc's rounds correctly, and shares no code with the scanner's.
 uint64_t ReferenceBits(const std::string& text) {
-  const char* first = text.data() + (text[0] == '+');  // from_chars refuses '+'
-  double v = 0.0;
-  auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), v);
-  EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  EXPECT_EQ(end, text.c_str() + text.size()) << text;
   return std::bit_cast<uint64_t>(v);
 }
 
 // Converts every token with TokIsReal and, from a file, with TokReal, and
-// checks both bit for bit against from_chars.
-void ExpectConvertedAsFromChars(const std::vector<std::string>& tokens);
+// checks both bit for bit against strtod.
+void ExpectConvertedAsStrtod(const std::vector<std::string>& tokens);
 
-// Token classes on both sides of every limit of the exact conversion (an
-// integer of the digits below 2^53, at most 18 digits, a decimal exponent
-// within +-22) and the roundings that must come out as from_chars has them.
-TEST(Tokens, RealsConvertBitForBitAsFromChars) {
+// Token classes on both sides of every limit of the one-step conversion (an
+// integer of the significant digits below 2^53, at most 18 of them, leading
+// zeros not counted; a decimal exponent within +-22) and the roundings that
+// must come out as strtod has them. The token table (tests/tools) holds
+// millions more, on every build.
+TEST(Tokens, RealsConvertBitForBitAsStrtod) {
   const std::vector<std::string> tokens = {
       // lengths, signs, points
       "0", "7", "-7", "+7", "0.5", "-0.5", "+.5", "5.", "-5.", ".000001", "0.187960", "100.444931",
@@ -108,8 +109,10 @@ TEST(Tokens, RealsConvertBitForBitAsFromChars) {
       "0.1234567890123456789", "12345678901234567890.5",
       // zeros, with and without sign and exponent
       "0.0", "-0", "-0.000", "+0e-99", "-0e99", "000000000000000000000000.0",
-      // leading zeros, which count toward the 18 digits but not the value
+      // leading zeros, which count toward neither the 18 digits nor the value
       "007", "-000123.4500", "0.000000000000000001", "0.0000000000000000001", "00000000000000000001",
+      "-000000000413.3151955e24", "000000000413.3151955e24", "0000000000000000000.5e22",
+      "0000000009007199254740993", "-0.000000000000000000123456789012345678e40",
       // exponents: the exact powers up to 10^22 and one past, in both directions
       "1e22", "1e23", "-1E+22", "1e-22", "1e-23", "1.5e-3", "15e-4", "4.7e+05", "9.5E-7",
       "123456789012345e-22", "123456789012345e-23", "1234567890123456e7", "12345678901234e22",
@@ -125,7 +128,7 @@ TEST(Tokens, RealsConvertBitForBitAsFromChars) {
       // largest and smallest, subnormals
       "1.7976931348623157e308", "2.2250738585072014e-308", "2.2250738585072011e-308", "1e-310",
       "4.9406564584124654e-324", "4.9e-324", "-1e-320", "1e300", "9e-300"};
-  ExpectConvertedAsFromChars(tokens);
+  ExpectConvertedAsStrtod(tokens);
 }
 
 // A random token of the shapes the sample files hold and of every other
@@ -157,7 +160,7 @@ std::string RandomReal(std::mt19937_64& rng) {
 }
 
 // Two million random tokens, seeded, through both conversions.
-TEST(Tokens, RandomRealsConvertBitForBitAsFromChars) {
+TEST(Tokens, RandomRealsConvertBitForBitAsStrtod) {
   std::mt19937_64 rng(20261212);
   std::vector<std::string> tokens;
   for (int i = 0; i < 2000000; ++i) tokens.push_back(RandomReal(rng));
@@ -173,7 +176,7 @@ TEST(Tokens, RandomRealsConvertBitForBitAsFromChars) {
     }
     tokens.push_back(t);
   }
-  ExpectConvertedAsFromChars(tokens);
+  ExpectConvertedAsStrtod(tokens);
 }
 
 // Writes `text` to a file, opens it and returns the path (kept alive by dir).
@@ -185,7 +188,7 @@ std::string OpenText(const TempDir& dir, const std::string& text) {
   return path;
 }
 
-void ExpectConvertedAsFromChars(const std::vector<std::string>& tokens) {
+void ExpectConvertedAsStrtod(const std::vector<std::string>& tokens) {
   std::string text;
   int failures = 0;
   for (const std::string& t : tokens) {

@@ -1,4 +1,4 @@
-// Powers of ten as doubles, for the token scanner and the report's scales.
+// Powers of ten as doubles, for the report's scales.
 // kExactPow10 holds the ones a double represents exactly; NearestPow10 gives
 // every other one the report needs, correctly rounded. Nothing here fails.
 #pragma once

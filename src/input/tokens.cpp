@@ -1,22 +1,28 @@
 // Token scanner: reads the open input file through one static 1 MiB buffer
 // and hands out one token at a time. A token may be as long as the buffer;
-// a longer one is reported as bad. Lines are counted for messages.
+// a longer one is reported as bad. Lines are counted for messages. A real
+// token becomes the nearest double, ties to even, on every build: one
+// grammar (ScanReal) checks it, one conversion (ConvertReal) computes it, in
+// one exact step for the common number and by fast_float (Debian's
+// header-only libfast-float-dev) for the rest.
 #include "input/tokens.h"
 
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
 #include "common/pow10.h"
+#include "fast_float.h"
 #include "platform/platform.h"
 
-// The exact conversion below needs each double operation rounded once, to a
-// double: SSE2 arithmetic on x86 (-msse2 -mfpmath=sse in 32-bit builds), not
-// x87 registers, whose wider intermediates would round twice.
+// The one-step conversion (an integer of the digits below 2^53 times or over
+// an exact power of ten; ExactReal here, and fast_float's own) needs each
+// double operation rounded once, to a double: SSE2 arithmetic on x86
+// (-msse2 -mfpmath=sse in 32-bit builds), not x87 registers, whose wider
+// intermediates would round twice.
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in double");
 
 namespace {
@@ -61,6 +67,8 @@ void SetWhyBad(const char* why, const char* note) {
 }
 
 unsigned char ClassAt(size_t i) { return kClass.of[static_cast<unsigned char>(buf[i])]; }
+
+/* === Splitting the data into tokens === */
 
 // Keeps buf[from .. end) and appends as much of the file as fits.
 // Returns false when nothing more could be read (end of file or error).
@@ -127,10 +135,8 @@ Tok NextToken() {
 
 // Fast path for the common token: a plain number that lies whole in the
 // buffer, checked in the same sweep that finds its end. Anything else (a cut
-// token at the data's end, a NUL, a stray byte, a huge magnitude) goes to
-// NextToken and the full checks, which decide it exactly as before.
-
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// token at the data's end, a NUL, a stray byte) goes to NextToken and the
+// full checks, which decide it exactly as the fast path would.
 
 bool IsSpaceAt(const char* p) {
   unsigned char c = kClass.of[static_cast<unsigned char>(*p)];
@@ -145,15 +151,35 @@ void TakeToken(const char* tokend) {
   sc.toklen = sc.pos - sc.tokstart;
 }
 
-// The parts of a real token whose syntax is checked, for its conversion: an
-// optional sign, `intcount` digits from `digits`, and when `fraccount` > 0 a
-// point and that many digits after them, times 10^exponent.
+/* === Numbers: the grammar of a real token, its conversion, integers === */
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The limits of a real token, each named once.
+// Finite without converting: at most this many digits before the point and
+// this many exponent digits keep a token below 10^(200 + 99). Beyond either
+// limit only the conversion can tell.
+constexpr ptrdiff_t kFiniteIntDigits = 200;
+constexpr ptrdiff_t kFiniteExpDigits = 2;
+// Converted in one step (ExactReal): at most kExactDigits significant digits,
+// whose integer lies below 2^53, times or over 10^0 .. 10^kMaxExactPow10
+// (pow10.h), all exact doubles.
+constexpr ptrdiff_t kExactDigits = 18;
+constexpr double kTwoPow53 = 9007199254740992.0;
+// Digits a 32-bit sum holds whole.
+constexpr ptrdiff_t kSumDigits = 9;
+static_assert(2 * kSumDigits >= kExactDigits, "two sums hold the digits of the one-step conversion");
+
+// What the grammar found in a real token, for its conversion: an optional
+// sign, `intcount` digits from `digits`, a point and `fraccount` digits
+// after them when fraccount > 0, and the exponent.
 struct RealParts {
   const char* digits;
   ptrdiff_t intcount, fraccount;
-  int exponent;
+  int exponent;    // saturated: its size beyond 10^8 plays no part
   bool negative;
-  uint32_t sum;  // the digits as one integer, when there are at most nine
+  bool finite;     // within kFiniteIntDigits and kFiniteExpDigits
+  uint32_t sum;    // the digits as one integer, when there are at most kSumDigits
 };
 
 // Appends the digit at p to a sum of digits (which wraps beyond nine).
@@ -161,36 +187,117 @@ struct RealParts {
   return sum * 10 + static_cast<uint32_t>(*p - '0');
 }
 
-// A real token at s followed by whitespace, with at most 200 integer digits
-// and at most two exponent digits: its magnitude stays below 1e300, so it is
-// finite. Returns its end and fills `parts`, or returns nullptr when the full
-// checks must decide.
-[[gnu::always_inline]] inline const char* PlainReal(const char* s, RealParts* parts) {
-  const bool negative = *s == '-';
-  const char* p = s + (*s == '+' || *s == '-');
+// The grammar of a real token: an optional sign, digits with an optional
+// point among, before or after them (one digit at least), and an optional
+// exponent (e or E, an optional sign, one digit at least). Reads the longest
+// real token that starts at s, sums its digits as it passes them and fills
+// `parts`; returns its end, or nullptr when none starts there. kSentinel:
+// the bytes end in one that no token holds (the buffer's NUL), so `e` needs
+// no check; else the token ends by e.
+template <bool kSentinel>
+[[gnu::always_inline]] inline const char* ScanReal(const char* s, const char* e, RealParts* parts) {
+  auto more = [&](const char* q) { return kSentinel || q != e; };
+  const bool negative = more(s) && *s == '-';
+  const char* p = s + (more(s) && (*s == '+' || *s == '-'));
   const char* intstart = p;
   uint32_t sum = 0;
-  for (; IsDigit(*p); ++p) sum = AddDigit(sum, p);
-  const ptrdiff_t intdigits = p - intstart;
-  ptrdiff_t fracdigits = 0;
-  if (*p == '.') {
+  for (; more(p) && IsDigit(*p); ++p) sum = AddDigit(sum, p);
+  const ptrdiff_t intcount = p - intstart;
+  ptrdiff_t fraccount = 0;
+  if (more(p) && *p == '.') {
     const char* fracstart = ++p;
-    for (; IsDigit(*p); ++p) sum = AddDigit(sum, p);
-    fracdigits = p - fracstart;
+    for (; more(p) && IsDigit(*p); ++p) sum = AddDigit(sum, p);
+    fraccount = p - fracstart;
   }
-  if (intdigits + fracdigits == 0 || intdigits > 200) return nullptr;
+  ptrdiff_t expdigits = 0;
   int exponent = 0;
-  if ((*p | 0x20) == 'e') {
-    const bool negexp = p[1] == '-';
-    p += 1 + (p[1] == '+' || p[1] == '-');
-    const char* expdigits = p;
-    while (IsDigit(*p)) ++p;
-    if (p == expdigits || p - expdigits > 2) return nullptr;
-    for (const char* d = expdigits; d != p; ++d) exponent = exponent * 10 + (*d - '0');
+  if (more(p) && (*p | 0x20) == 'e') {
+    const char* x = p + 1;
+    const bool negexp = more(x) && *x == '-';
+    if (more(x) && (*x == '+' || *x == '-')) ++x;
+    const char* expstart = x;
+    for (; more(x) && IsDigit(*x); ++x)
+      if (exponent < 100000000) exponent = exponent * 10 + (*x - '0');
+    expdigits = x - expstart;
+    if (expdigits > 0) p = x;  // else the token ends before the 'e'
     if (negexp) exponent = -exponent;
   }
-  *parts = RealParts{intstart, intdigits, fracdigits, exponent, negative, sum};
-  return IsSpaceAt(p) ? p : nullptr;
+  const bool finite = intcount <= kFiniteIntDigits && expdigits <= kFiniteExpDigits;
+  *parts = RealParts{intstart, intcount, fraccount, exponent, negative, finite, sum};
+  return intcount + fraccount > 0 ? p : nullptr;  // one digit at least
+}
+
+// The significant digits of a token read as one integer (the point and the
+// leading zeros left out) when there are at most kExactDigits of them: up to
+// nine as ScanReal summed them, more in two 32-bit sums of at most nine
+// digits each (cheap in 32-bit code too), joined by one step in double.
+// Returns 2^53 or more when the value may not be exact: every integer below
+// 2^53 is an exact double, and a step that rounds gives 2^53 or more, as
+// rounding keeps order.
+double LongDigitsValue(const char* digits, ptrdiff_t intcount, ptrdiff_t n) {
+  auto digit = [&](ptrdiff_t i) {  // the point, if any, follows digit intcount - 1
+    return static_cast<uint32_t>(digits[i + (i >= intcount)] - '0');
+  };
+  ptrdiff_t first = 0;
+  while (first < n && digit(first) == 0) ++first;
+  if (n - first > kExactDigits) return kTwoPow53;
+  const ptrdiff_t high = n - first > kSumDigits ? first + kSumDigits : n;
+  uint32_t v = 0;
+  for (ptrdiff_t i = first; i < high; ++i) v = v * 10 + digit(i);
+  const double value = static_cast<double>(static_cast<int32_t>(v));
+  if (high == n) return value;
+  uint32_t low = 0;
+  for (ptrdiff_t i = high; i < n; ++i) low = low * 10 + digit(i);
+  return value * kExactPow10[n - high] + static_cast<double>(static_cast<int32_t>(low));
+}
+
+[[gnu::always_inline]] inline double DigitsValue(const RealParts& parts) {
+  const ptrdiff_t n = parts.intcount + parts.fraccount;
+  if (n <= kSumDigits) return static_cast<double>(static_cast<int32_t>(parts.sum));  // zeros add nothing
+  return LongDigitsValue(parts.digits, parts.intcount, n);
+}
+
+// The value of a token whose significant digits, read as an integer, lie
+// below 2^53 and whose decimal exponent lies within +-22: both factors are
+// exact doubles, so the one correctly rounded multiplication or division
+// (in SSE2, see above) is the token's correctly rounded value. Returns false
+// for every other token.
+[[gnu::always_inline]] inline bool ExactReal(const RealParts& parts, double* value) {
+  double m = DigitsValue(parts);
+  if (!(m < kTwoPow53)) return false;
+  const ptrdiff_t exponent = parts.exponent - parts.fraccount;
+  if (m == 0.0) {
+    // zero, whatever the exponent
+  } else if (exponent < 0 && exponent >= -kMaxExactPow10) {
+    m = m / kExactPow10[-exponent];
+  } else if (exponent >= 0 && exponent <= kMaxExactPow10) {
+    m = m * kExactPow10[exponent];
+  } else {
+    return false;
+  }
+  *value = parts.negative ? -m : m;
+  return true;
+}
+
+// The double nearest to the token [s, end), read whole by ScanReal, when
+// ExactReal cannot give it: fast_float computes it from the digits in
+// integers, correctly rounded (ties to even) on every build. Returns false
+// when it is not finite; below the smallest subnormal it is zero, with the
+// token's sign.
+bool NearestReal(const char* s, const char* end, double* value) {
+  const char* first = s + (*s == '+');  // fast_float, as from_chars, takes no '+'
+  double v = 0.0;
+  const auto [ptr, ec] = fast_float::from_chars(first, end, v);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+// The one conversion of a real token [s, end) that ScanReal read whole into
+// `parts`: the nearest double, ties to even; false when it is not finite.
+[[gnu::always_inline]] inline bool ConvertReal(const char* s, const char* end, const RealParts& parts,
+                                               double* value) {
+  return ExactReal(parts, value) || NearestReal(s, end, value);
 }
 
 // An integer token at s followed by whitespace, of at most nine digits (so it
@@ -215,91 +322,11 @@ bool IsIntShape(const char* s, size_t len) {
   return true;
 }
 
-// The shape of a real token: sign, digits, optional point, optional exponent.
-// magnitude: decimal exponent of the leading nonzero digit; zero: no such digit.
-bool RealShape(const char* s, size_t len, int* magnitude, bool* zero, RealParts* parts) {
-  const char* p = s;
-  const char* e = s + len;
-  parts->negative = p != e && *p == '-';
-  if (p != e && (*p == '+' || *p == '-')) ++p;
-  parts->digits = p;
-  int digits = 0, intdigits = 0, firstnonzero = -1;
-  uint32_t sum = 0;
-  for (; p != e && *p >= '0' && *p <= '9'; ++p, ++digits) {
-    if (firstnonzero < 0 && *p != '0') firstnonzero = digits;
-    sum = AddDigit(sum, p);
-  }
-  intdigits = digits;
-  if (p != e && *p == '.')
-    for (++p; p != e && *p >= '0' && *p <= '9'; ++p, ++digits) {
-      if (firstnonzero < 0 && *p != '0') firstnonzero = digits;
-      sum = AddDigit(sum, p);
-    }
-  if (digits == 0) return false;
-  int exponent = 0;
-  if (p != e && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool negative = p != e && *p == '-';
-    if (p != e && (*p == '+' || *p == '-')) ++p;
-    if (p == e) return false;
-    for (; p != e && *p >= '0' && *p <= '9'; ++p)
-      if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');  // saturates: only the scale matters
-    if (negative) exponent = -exponent;
-  }
-  if (p != e) return false;
-  *zero = firstnonzero < 0;
-  *magnitude = intdigits - 1 - firstnonzero + exponent;
-  parts->intcount = intdigits;
-  parts->fraccount = digits - intdigits;
-  parts->exponent = exponent;
-  parts->sum = sum;
-  return true;
-}
-
-// The digits of a token read as one integer, the point left out, when there
-// are at most 18: up to nine as the shape check summed them, more in two
-// 32-bit sums of at most nine digits each (cheap in 32-bit code too), joined
-// by one step in double. Returns 2^53 or more when the value may not be
-// exact: every integer below 2^53 is an exact double, and a step that rounds
-// gives 2^53 or more, as rounding keeps order.
-constexpr double kTwoPow53 = 9007199254740992.0;
-
-double DigitsValue(const RealParts& parts) {
-  const ptrdiff_t n = parts.intcount + parts.fraccount;
-  if (n <= 9) return static_cast<double>(static_cast<int32_t>(parts.sum));
-  if (n > 18) return kTwoPow53;
-  auto digit = [&](ptrdiff_t i) {  // the point, if any, follows digit intcount - 1
-    return static_cast<uint32_t>(parts.digits[i + (i >= parts.intcount)] - '0');
-  };
-  constexpr ptrdiff_t high = 9;
-  uint32_t v = 0;
-  for (ptrdiff_t i = 0; i < high; ++i) v = v * 10 + digit(i);
-  const double value = static_cast<double>(static_cast<int32_t>(v));
-  uint32_t low = 0;
-  for (ptrdiff_t i = high; i < n; ++i) low = low * 10 + digit(i);
-  return value * kExactPow10[n - high] + static_cast<double>(static_cast<int32_t>(low));
-}
-
-// The value of a checked real token when its digits, read as an integer
-// (point left out), lie below 2^53 and its decimal exponent within +-22:
-// both factors are exact doubles, so the one correctly rounded
-// multiplication or division is the correctly rounded value of the token,
-// which from_chars gives as well. Returns false for every other token.
-bool ExactReal(const RealParts& parts, double* value) {
-  double m = DigitsValue(parts);
-  if (!(m < kTwoPow53)) return false;
-  const ptrdiff_t exponent = parts.exponent - parts.fraccount;
-  if (m == 0.0) {
-    // zero, whatever the exponent
-  } else if (exponent < 0 && exponent >= -kMaxExactPow10) {
-    m = m / kExactPow10[-exponent];
-  } else if (exponent >= 0 && exponent <= kMaxExactPow10) {
-    m = m * kExactPow10[exponent];
-  } else {
-    return false;
-  }
-  *value = parts.negative ? -m : m;
-  return true;
+// A real token at s in the buffer that ends in whitespace within the data:
+// its end, or nullptr when NextToken and the full checks must decide.
+[[gnu::always_inline]] inline const char* PlainRealAt(const char* s, RealParts* parts) {
+  const char* tokend = ScanReal<true>(s, buf + sc.end, parts);
+  return tokend != nullptr && IsSpaceAt(tokend) ? tokend : nullptr;
 }
 
 }  // namespace
@@ -322,30 +349,17 @@ bool TokIsInt(const char* text, size_t len, int32_t* value) {
 }
 
 bool TokIsReal(const char* text, size_t len, double* value) {
-  int magnitude = 0;
-  bool zero = false;
   RealParts parts;
-  if (!RealShape(text, len, &magnitude, &zero, &parts)) return false;
-  if (ExactReal(parts, value)) return true;
-  const char* p = text[0] == '+' ? text + 1 : text;  // from_chars refuses '+'
-  double v = 0.0;
-  auto [ptr, ec] = std::from_chars(p, text + len, v);
-  if (ec == std::errc::result_out_of_range && !zero && magnitude < 0)
-    v = text[0] == '-' ? -0.0 : 0.0;  // below the smallest subnormal: rounds to zero
-  else if (ec != std::errc() || ptr != text + len || !std::isfinite(v))
-    return false;
-  *value = v;
-  return true;
+  const char* end = text + len;
+  return ScanReal<false>(text, end, &parts) == end && ConvertReal(text, end, parts, value);
 }
 
 bool TokIsRealSyntax(const char* text, size_t len) {
-  int magnitude = 0;
-  bool zero = false;
   RealParts parts;
-  if (!RealShape(text, len, &magnitude, &zero, &parts)) return false;
-  if (zero || magnitude < 308) return true;  // below 1e308: always finite
+  const char* end = text + len;
+  if (ScanReal<false>(text, end, &parts) != end) return false;
   double v;
-  return TokIsReal(text, len, &v);
+  return parts.finite || ConvertReal(text, end, parts, &v);
 }
 
 bool TokOpen(const char* path, Failure* failure) {
@@ -382,19 +396,10 @@ Tok TokInt(int32_t* value) {
 Tok TokReal(double* value) {
   SkipBlanks();
   RealParts parts;
-  if (const char* tokend = PlainReal(buf + sc.pos, &parts)) {
-    if (ExactReal(parts, value)) {
-      TakeToken(tokend);
-      return Tok::Ok;
-    }
-    const char* from = buf + sc.pos + (buf[sc.pos] == '+');  // from_chars refuses '+'
-    double v = 0.0;
-    auto [ptr, ec] = std::from_chars(from, tokend, v);
-    if (ec == std::errc() && ptr == tokend) {  // else an underflow: the full check decides
-      *value = v;
-      TakeToken(tokend);
-      return Tok::Ok;
-    }
+  const char* s = buf + sc.pos;
+  if (const char* tokend = PlainRealAt(s, &parts); tokend != nullptr && ConvertReal(s, tokend, parts, value)) {
+    TakeToken(tokend);
+    return Tok::Ok;
   }
   Tok t = NextToken();
   if (t != Tok::Ok) return t;
@@ -405,7 +410,7 @@ Tok TokReal(double* value) {
 Tok TokSkipReal() {
   SkipBlanks();
   RealParts parts;
-  if (const char* tokend = PlainReal(buf + sc.pos, &parts)) {
+  if (const char* tokend = PlainRealAt(buf + sc.pos, &parts); tokend != nullptr && parts.finite) {
     TakeToken(tokend);
     return Tok::Ok;
   }
@@ -429,8 +434,8 @@ Tok TokSkipReals(int64_t n) {
         ++p;
       }
       RealParts parts;
-      const char* tokend = PlainReal(p, &parts);
-      if (tokend == nullptr) break;
+      const char* tokend = PlainRealAt(p, &parts);
+      if (tokend == nullptr || !parts.finite) break;
       last = p;
       p = tokend;
     }
