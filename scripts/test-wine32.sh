@@ -11,7 +11,9 @@
 # which the page must show. Windows names: parhistos50.exe on folders named
 # in a few scripts of tests/cross/cases.sh (the 64-bit stand-in runs the
 # whole table, cheaper), compared as the cases are; "/?" on each program
-# prints its help text, as "-h" does on Linux.
+# prints its help text, as "-h" does on Linux. The token table
+# (tests/tools/tokentable.cpp) through the 32-bit Windows scanner: every
+# token its correctly rounded double.
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
 # wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
@@ -37,7 +39,7 @@ scripts/install-deps.sh build test cross
 scripts/setup-wine32.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_CROSS=ON
 cmake --build "$build" -j"$jobs" --target cross_win32 parhistos50_quick parhistos40_quick genrun \
-  parhistos-report
+  parhistos-report tokentable
 
 ph_fail() {
   echo "FAIL [wine32 $case]: $*" >&2
@@ -141,6 +143,15 @@ for program in "${programs[@]}"; do
   pids+=($!)
 done
 
+# The token table (tests/tools/tokentable.cpp), made here by the Linux tool,
+# through the 32-bit Windows scanner.
+table=$root/$build/cross/tests/wine32-tokentable
+"$root/$build/tokentable" make "$table" >/dev/null
+(cd "$table" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+  "$root/$build/cross/win32/tokentable.exe" check . </dev/null >out.txt 2>err.txt ||
+  status=$?; } && echo "$status" >status.txt) &
+pids+=($!)
+
 runs=$SECONDS
 wait "${pids[@]}"
 echo "wine32: ${#pids[@]} runs in $((SECONDS - runs)) s"
@@ -186,6 +197,17 @@ for program in "${programs[@]}"; do
   case=help-$program
   tally "$program.exe /? prints the help text" help_compare "$program"
 done
+
+# Every token read as its correctly rounded double; the table (about 160 MB)
+# is removed once it has passed.
+table_compare() {
+  [[ $(cat "$table/status.txt") == 0 ]] ||
+    { tail -12 "$table/out.txt" "$table/err.txt" >&2; ph_fail "exit status $(cat "$table/status.txt")"; }
+  rm -f "$table/tokens.txt" "$table/tokens.bits"
+}
+case=tokentable
+tally "tokentable.exe reads the token table as glibc's strtod: $(tail -n 1 "$table/out.txt" 2>/dev/null)" \
+  table_compare
 
 # The report's page, standard output and error: the same after removing CR;
 # the page shows the folder's name.

@@ -9,7 +9,7 @@
 # ph_compare then checks that both agree. Failures go through ph_fail, which
 # the sourcing script defines (print the reason, exit 1).
 
-ph_cases=(worked boundary40 generated50 generated40 badtoken)
+ph_cases=(worked boundary40 generated50 generated40 badtoken lastbit)
 ph_data=run
 
 # Data folder names of every script a user may name a folder in, as the
@@ -68,6 +68,14 @@ ph_make_case() {  # ph_make_case CASE WORK GENRUN
       ;;
     generated50 | generated40)  # 3000 sweeps of 1 to 6 components
       "$genrun" "$run" 3000 6 "$(ph_case_bins "$case")" >/dev/null
+      ;;
+    lastbit)  # the last bit of the first value decides the second's bin
+      # -413.3151955e24 read one unit in the last place low in magnitude (as
+      # x87 registers, rounding twice, once did) moves the origin and the bin
+      # width of slot 1 so that the second value falls in bar 4, not bar 5.
+      ph_write_init "$run" 1
+      printf '3\n1 -000000000413.3151955e24 1.0 0.5\n1 -3.7156618585353535e+26 2.0 0.6\n1 0 3.0 0.7\n' \
+        >"$run/1.Par"
       ;;
     badtoken)  # the reader's failure report and status
       ph_write_init "$run" 2
@@ -178,6 +186,10 @@ ph_check_case() {  # ph_check_case CASE NATIVEFOLDER
       ;;
     generated*)
       [[ $(wc -l <"$plot") -gt 1000 ]] || ph_fail "ParHistos.d is too short"
+      ;;
+    lastbit)
+      [[ $(line 11) == $'-3.799160e+026\t 0.000000e+000' ]] || ph_fail "bar 4 is not empty: '$(line 11)'"
+      [[ $(line 13) == $'-3.715662e+026\t 1.305098e+002' ]] || ph_fail "bar 5 is not full: '$(line 13)'"
       ;;
     badtoken)
       [[ $(cat "$n/status.txt") != 0 && -s $n/err.txt ]] || ph_fail "the bad token was not reported"
