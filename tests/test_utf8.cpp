@@ -74,6 +74,7 @@ TEST(Utf8, FromUtf16) {
     const size_t n = Utf8FromUtf16(c.units.data(), c.units.size(), out.data(), cap);
     EXPECT_EQ(std::string(out.data(), n), c.bytes);
     EXPECT_EQ(out.back(), '#');
+    EXPECT_EQ(Utf8LengthOfUtf16(c.units.data(), c.units.size()), n);
     // And back: a well-formed text comes out as it went in.
     if (c.bytes.find("\xef\xbf\xbd") == std::string::npos) {
       std::vector<char16_t> back(c.bytes.size());
@@ -156,6 +157,7 @@ TEST(Utf8, AnyBytes) {
     }
     std::vector<char> again(3 * n);
     const size_t m = Utf8FromUtf16(units.data(), n, again.data(), again.size());
+    EXPECT_EQ(Utf8LengthOfUtf16(units.data(), n), m);
     std::vector<char16_t> back(m);
     EXPECT_EQ(Utf16FromUtf8(again.data(), m, back.data(), back.size()), n);
     EXPECT_EQ(std::u16string(back.data(), n), std::u16string(units.data(), n));

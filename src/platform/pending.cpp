@@ -253,10 +253,9 @@ FILE* OpenExclusive(const char* name, const char*, Entry* entry, int* err) {
   return file;
 }
 
-// Two names at once for a move; every other call takes one.
-WidePath widefrom, wideto;
-
+// Each call converts its names into buffers of its own: 64 KiB each, so static.
 const char* MoveOver(const char* from, const char* to) {
+  static WidePath widefrom, wideto;
   if (WidePathOf(from, &widefrom) && WidePathOf(to, &wideto) &&
       MoveFileExW(widefrom.text, wideto.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return nullptr;
@@ -264,12 +263,14 @@ const char* MoveOver(const char* from, const char* to) {
 }
 
 void RemoveFile(const char* name) {
-  if (WidePathOf(name, &widefrom)) DeleteFileW(widefrom.text);
+  static WidePath widename;
+  if (WidePathOf(name, &widename)) DeleteFileW(widename.text);
 }
 
 int TargetWritable(const char* target) {
-  if (!WidePathOf(target, &widefrom)) return 0;  // creating its temporary name will say why
-  const DWORD attributes = GetFileAttributesW(widefrom.text);
+  static WidePath widetarget;
+  if (!WidePathOf(target, &widetarget)) return 0;  // creating its temporary name will say why
+  const DWORD attributes = GetFileAttributesW(widetarget.text);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }

@@ -1,5 +1,12 @@
-// Platform layer implementations: a Windows part and a POSIX part. Only this
-// file, pending.cpp and widepath.cpp include operating-system headers.
+// The platform layer's calls of platform.h, each in a Windows and a POSIX
+// section: console text, the key press, the clock, the interrupts that end
+// a run, the standard descriptors, the program's arguments, the path limit,
+// opening a file for reading, a file's size and time, and the console hold
+// after an error. The layer's other files: pending.cpp (the pending files and
+// their file calls), memory.cpp (large blocks), widepath.cpp (Windows file
+// names), utf8.cpp (UTF-8 and UTF-16) and cmdline.cpp (the command line).
+// Only this file, pending.cpp, memory.cpp and widepath.cpp include
+// operating-system headers.
 //
 // The interrupts that end a run remove its pending files (pending.h). While
 // the pending-file table changes they are deferred: signals blocked on POSIX,

@@ -52,6 +52,19 @@ size_t ToUtf16(const char* text, size_t len, char16_t* out, size_t cap, bool crl
   return n;
 }
 
+// The character at text[*i] (*i < len), and *i past it: a surrogate pair
+// gives one character, a surrogate without its partner U+FFFD.
+char32_t NextOfUtf16(const char16_t* text, size_t len, size_t* i) {
+  char32_t c = text[(*i)++];
+  const bool high = c >= 0xd800 && c <= 0xdbff;
+  if (high && *i < len && text[*i] >= 0xdc00 && text[*i] <= 0xdfff)
+    return 0x10000 + ((c - 0xd800) << 10) + (text[(*i)++] - 0xdc00);
+  return c >= 0xd800 && c <= 0xdfff ? kReplacement : c;
+}
+
+// The UTF-8 bytes of the character c.
+size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
 }  // namespace
 
 char32_t Utf8Decode(const char* text, size_t len, size_t* pos) {
@@ -83,15 +96,9 @@ size_t Utf16ForConsole(const char* text, size_t len, char16_t* out, size_t cap, 
 
 size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap) {
   size_t n = 0;
-  for (size_t i = 0; i < len; ++i) {
-    char32_t c = text[i];
-    const bool high = c >= 0xd800 && c <= 0xdbff;
-    if (high && i + 1 < len && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
-      c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
-    } else if (c >= 0xd800 && c <= 0xdfff) {
-      c = kReplacement;  // a surrogate without its partner
-    }
-    const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  for (size_t i = 0; i < len;) {
+    char32_t c = NextOfUtf16(text, len, &i);
+    const size_t need = Utf8Length(c);
     if (n + need > cap) break;
     if (need == 1) {
       out[n++] = static_cast<char>(c);
@@ -105,5 +112,11 @@ size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap) {
     out[n] = static_cast<char>(kLead[need] | c);
     n += need;
   }
+  return n;
+}
+
+size_t Utf8LengthOfUtf16(const char16_t* text, size_t len) {
+  size_t n = 0;
+  for (size_t i = 0; i < len;) n += Utf8Length(NextOfUtf16(text, len, &i));
   return n;
 }

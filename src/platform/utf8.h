@@ -39,3 +39,7 @@ size_t Utf16ForConsole(const char* text, size_t len, char16_t* out, size_t cap, 
 // is enough. Returns the number of bytes written; a character that does not
 // fit whole ends the output.
 size_t Utf8FromUtf16(const char16_t* text, size_t len, char* out, size_t cap);
+
+// The number of bytes Utf8FromUtf16 gives for text[0 .. len) with room for
+// all: the UTF-8 length of a UTF-16 text, measured without writing it.
+size_t Utf8LengthOfUtf16(const char16_t* text, size_t len);

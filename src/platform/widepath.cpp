@@ -1,7 +1,47 @@
-// Windows file names for the wide file functions (see widepath.h). The
+// Windows file names for the wide file functions (see widepath.h): the rule
+// from a full path to such a name, plain code, then the Windows calls. The
 // buffers are static and serve the main thread only; the interrupt handler
 // works from names converted before it could run.
 #include "platform/widepath.h"
+
+namespace {
+
+// Units of the terminated `text`.
+size_t UnitsOf(const char16_t* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+bool StartsWith(const char16_t* name, size_t len, const char16_t* prefix) {
+  const size_t n = UnitsOf(prefix);
+  if (len < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (name[i] != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool WideNameIsPrefixed(const char16_t* name, size_t len) { return StartsWith(name, len, u"\\\\?\\"); }
+
+size_t WideNameOf(const char16_t* name, size_t len, char16_t* out, size_t cap) {
+  const char16_t* prefix = u"\\\\?\\";
+  size_t skip = 0;  // units of `name` that the prefix replaces
+  if (WideNameIsPrefixed(name, len) || StartsWith(name, len, u"\\\\.\\")) {
+    prefix = u"";
+  } else if (StartsWith(name, len, u"\\\\")) {
+    prefix = u"\\\\?\\UNC\\";
+    skip = 2;
+  }
+  const size_t prefixlen = UnitsOf(prefix);
+  const size_t n = prefixlen + len - skip;
+  if (n + 1 > cap) return 0;  // + 1: the terminator
+  for (size_t i = 0; i < prefixlen; ++i) out[i] = prefix[i];
+  for (size_t i = skip; i < len; ++i) out[prefixlen + i - skip] = name[i];
+  out[n] = 0;
+  return n;
+}
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,19 +54,21 @@
 
 namespace {
 
-WidePath typed;     // the name as given, in UTF-16
-WidePath full;      // its full path
-char fullbytes[3 * kWidePathCap];  // the full path in UTF-8: at most 3 bytes a unit
+WidePath typed;  // the name as given, in UTF-16
+WidePath full;   // its full path
 
-// Converts the UTF-8 `path` into `typed`; false when it cannot fit.
-bool TypedOf(const char* path) {
-  const size_t len = std::strlen(path);
-  if (len >= kWidePathCap) {  // a unit takes at least one byte: this many bytes cannot fit
+char16_t* UnitsIn(WidePath* w) { return reinterpret_cast<char16_t*>(w->text); }
+
+// Converts the UTF-8 `path` into `typed` and sets *len to its units; false
+// when it cannot fit.
+bool TypedOf(const char* path, size_t* len) {
+  const size_t bytes = std::strlen(path);
+  if (bytes >= kWidePathCap) {  // a unit takes at least one byte: this many bytes cannot fit
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  char16_t* units = reinterpret_cast<char16_t*>(typed.text);
-  typed.text[Utf16FromUtf8(path, len, units, kWidePathCap - 1)] = L'\0';
+  *len = Utf16FromUtf8(path, bytes, UnitsIn(&typed), kWidePathCap - 1);
+  typed.text[*len] = L'\0';
   return true;
 }
 
@@ -37,37 +79,28 @@ DWORD FullOfTyped() { return GetFullPathNameW(typed.text, kWidePathCap, full.tex
 }  // namespace
 
 bool WidePathOf(const char* path, WidePath* out) {
-  if (!TypedOf(path)) return false;
-  if (std::wcsncmp(typed.text, L"\\\\?\\", 4) == 0) {  // already a name for the wide functions
-    std::wcscpy(out->text, typed.text);
-    return true;
+  size_t len = 0;
+  if (!TypedOf(path, &len)) return false;
+  const char16_t* name = UnitsIn(&typed);
+  if (!WideNameIsPrefixed(name, len)) {  // else a name for the wide functions already
+    len = FullOfTyped();
+    if (len == 0) return false;
+    name = UnitsIn(&full);
   }
-  const DWORD n = FullOfTyped();
-  if (n == 0) return false;
-  const wchar_t* prefix = L"\\\\?\\";
-  const wchar_t* rest = full.text;
-  if (std::wcsncmp(full.text, L"\\\\.\\", 4) == 0) {
-    prefix = L"";  // a device (NUL, CON): taken as it is
-  } else if (std::wcsncmp(full.text, L"\\\\", 2) == 0) {
-    prefix = L"\\\\?\\UNC\\";  // \\server\share\... : \\?\UNC\server\share\...
-    rest = full.text + 2;
-  }
-  if (n >= kWidePathCap || std::wcslen(prefix) + std::wcslen(rest) >= kWidePathCap) {
+  if (len >= kWidePathCap || WideNameOf(name, len, UnitsIn(out), kWidePathCap) == 0) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  std::wcscpy(out->text, prefix);
-  std::wcscat(out->text, rest);
   return true;
 }
 
 long WideFullPathLength(const char* path) {
-  if (!TypedOf(path)) return static_cast<long>(std::strlen(path));
+  size_t len = 0;
+  if (!TypedOf(path, &len)) return static_cast<long>(std::strlen(path));
   const DWORD n = FullOfTyped();
   if (n == 0) return -1;
   if (n >= kWidePathCap) return static_cast<long>(n);  // longer than any limit
-  const char16_t* units = reinterpret_cast<const char16_t*>(full.text);
-  return static_cast<long>(Utf8FromUtf16(units, n, fullbytes, sizeof fullbytes));
+  return static_cast<long>(Utf8LengthOfUtf16(UnitsIn(&full), n));
 }
 
 const char* WindowsErrorText(unsigned long code) {

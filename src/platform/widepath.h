@@ -11,12 +11,28 @@
 // kPlatformPathCap keeps every path the programs build within it.
 #pragma once
 
-#if defined(_WIN32)
 #include <cstddef>
 
 // UTF-16 units of the longest name, with its terminator, that the wide file
 // functions take.
 constexpr size_t kWidePathCap = 32768;
+
+// The rule from a full path to the name for the wide functions, plain code
+// (tested natively): the UTF-16 `name` (len units, no terminator), a full
+// path as GetFullPathNameW gives it, becomes in out[0 .. cap):
+//   C:\dir\file        \\?\C:\dir\file            a drive: "\\?\" before it
+//   \\server\share\f   \\?\UNC\server\share\f     a network path: "\\?\UNC\" for "\\"
+//   \\.\NUL           \\.\NUL                  a device: as it is
+//   \\?\C:\file       \\?\C:\file               already prefixed: as it is
+// with a terminator. Returns the units written before the terminator, or 0
+// when the name and its terminator do not fit `cap` (a path too long).
+size_t WideNameOf(const char16_t* name, size_t len, char16_t* out, size_t cap);
+
+// Whether `name` (len units) already has the prefix "\\?\": a name for the
+// wide functions as it is, which no full-path lookup may change.
+bool WideNameIsPrefixed(const char16_t* name, size_t len);
+
+#if defined(_WIN32)
 
 // A converted name: 64 KiB, so its users keep it static.
 struct WidePath {
