@@ -1,8 +1,10 @@
 // Powers of ten beyond the exact ones, through the standard library's
-// correctly rounded conversion of the text "1e<e>".
+// correctly rounded conversion of the text "1e<e>", and the decimal
+// exponent of a value through its correctly rounded text.
 #include "common/pow10.h"
 
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 double NearestPow10(int e) {
@@ -14,4 +16,15 @@ double NearestPow10(int e) {
   auto [ptr, rc] = std::from_chars(text, end, v);
   (void)ptr;
   return rc == std::errc() ? v : 0.0;  // beyond the double's range: 0
+}
+
+int DecimalExponent(double value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  (void)ec;  // 32 bytes hold every double
+  *end = '\0';
+  const char* e = std::strchr(text, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  return exponent;
 }
