@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds a Release build with the benchmark tool and runs it: the time of a
 # parhistos50 run against the floors of reading the sample file twelve times
-# and once, with the processor it ran on; and the time of the 32-bit x86
-# Linux build's run against it, where the kernel runs 32-bit programs natively.
+# and once, with the processor it ran on; the time of the 32-bit x86 Linux
+# build's run against it, where the kernel runs 32-bit programs natively; and
+# parhistos-report on the same run: its processor time and peak memory
+# against parhistos50's, its page's size and, where Chromium is installed,
+# headless Chromium's time to a screenshot of the page against an empty one.
 # Usage: scripts/bench.sh [REPS]   (build folders: $BENCH_BUILD, default build-bench,
 #                                    and $BENCH_BUILD32, default build-bench-m32;
 #                                    work folder: $BENCH_WORK, default /tmp/parhistos-bench)
@@ -12,7 +15,7 @@ build=${BENCH_BUILD:-$root/build-bench}
 build32=${BENCH_BUILD32:-$root/build-bench-m32}
 work=${BENCH_WORK:-/tmp/parhistos-bench}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF -DPARHISTOS_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target parhistos50 genrun phbench >/dev/null
+cmake --build "$build" -j2 --target parhistos50 parhistos-report genrun phbench >/dev/null
 # The 32-bit build needs g++-multilib (scripts/install-deps.sh bench); without
 # it the benchmark goes on without the 32-bit run.
 program32=()
@@ -24,5 +27,21 @@ else
   echo "bench: the 32-bit build failed (is g++-multilib installed?): its run is left out" >&2
 fi
 mkdir -p "$work"
-exec "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" "${1:-5}" \
-  "${program32[@]}"
+"$build/bench/phbench" --report "$build/parhistos-report" "$build/parhistos50" "$build/tests/tools/genrun" \
+  "$work" "${1:-5}" "${program32[@]}"
+# Chromium's time to a screenshot of the page (1280 x 1000, as a screen
+# shows it) against an empty page's, alternately, medians.
+command -v chromium >/dev/null || { echo "report: chromium missing, its time not measured"; exit 0; }
+printf '<!DOCTYPE html>\n<html><body></body></html>\n' >"$work/empty.html"
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+empty=() full=()
+for ((r = 1; r <= ${1:-5}; ++r)); do
+  for page in empty.html run/ParHistos.html; do
+    start=$(date +%s%N)
+    bash "$root/tests/report/shoot.sh" "$work/$page" "$work/shot.png" 1280,1000
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    if [[ $page == empty.html ]]; then empty+=("$ms"); else full+=("$ms"); fi
+  done
+done
+e=$(printf '%s\n' "${empty[@]}" | median) f=$(printf '%s\n' "${full[@]}" | median)
+awk -v e="$e" -v f="$f" 'BEGIN { printf "Chromium to a screenshot (median): page %.2f s, empty page %.2f s: %.2f s more (target at most 1 s)\n", f / 1000, e / 1000, (f - e) / 1000 }'

@@ -350,7 +350,10 @@ bool Report(Failure* failure) {
     page.plot = &plotdata;
   }
   if (!CountSweeps(failure)) return false;
-  if (!page.plotfile.present && !(page.haskmax && page.kmax < 1))  // kmax 0 makes no plot file
+  // Without the plot file the values' bars stand in, unless its own
+  // histograms are asked for or there is no sample file; kmax 0 makes none.
+  const bool plotneeded = page.stats == nullptr || page.plotbins;
+  if (!page.plotfile.present && plotneeded && !(page.haskmax && page.kmax < 1))
     Warn(DataFolderPlot, "no such file; the page has no histograms",
          "No histograms: the plot file ParHistos.d is not in the data folder. Run parhistos50 or "
          "parhistos40 on the folder first.");

@@ -104,21 +104,22 @@ const char kStyle[] =
     "svg .sub{fill:#6b7685}\n"
     ".frame{fill:#fbfcfd;stroke:#b8c1cc}\n"
     ".still{fill:#f5e8c8}\n"
-    ".grid{stroke:#e6e9ee}\n"
-    ".tick{stroke:#8a94a3}\n"
+    ".grid{stroke:#e6e9ee;fill:none}\n"
+    ".tick{stroke:#8a94a3;fill:none}\n"
     ".hist{fill:#a9c8e8;stroke:#2d5f93;stroke-width:1;stroke-linejoin:round}\n"
-    ".h{fill:#e08a00;fill-opacity:0;pointer-events:all;y:28px;height:142px}\n"
-    ".over{fill:#f2b66d;stroke:#b36b00;stroke-dasharray:3 2}\n"
+    ".h rect{fill:#e08a00;fill-opacity:0;pointer-events:all;y:28px;height:142px}\n"
+    ".over{fill:#f2b66d;stroke:#b36b00;stroke-dasharray:3 2}.gutter{fill:#ffd9a0}\n"
     "svg .overlabel{font-size:10px;fill:#8a4f00}\n"
     "svg .tiny{font-size:9px;fill:#6b7685}\n"
-    ".vtrace{fill:none;stroke:#2d5f93;stroke-width:1.6}\n"
+    ".vtrace{fill:none;stroke:#2e8b57;stroke-width:2.6}.vline{fill:none;stroke:#2e8b57;stroke-width:1.2}\n"
+    ".ordered{background:#d9b8f0;padding:1px 4px}\n"
     ".ktrace{fill:none;stroke:#6a3d9a;stroke-width:1}\n"
     ".pl1{fill:#dbe8f5}.pl2{fill:#a9c8e8}.pl3{fill:#6d9fd0}.pl4{fill:#2d6fb0}.pl5{fill:#0b3d73}\n"
     ".whisker{stroke:#1c2430;stroke-width:1.2}\n"
     ".low{background:#fde2e0}\n"
     ".switched{background:#fbe3f0;border-left-color:#b0306e}.switched ul{margin:4px 0}.switched p{margin:4px 0}\n"
     "section{content-visibility:auto;contain-intrinsic-size:auto 3000px}\n"
-    ".h:hover{fill-opacity:.28}\n"
+    ".h rect:hover{fill-opacity:.28}\n"
     ".bar{fill:#7fa9d6;stroke:#2d5f93}\n"
     "svg .axis{fill:#4a5563}\n"
     "svg .constant{font-size:15px;font-weight:600;fill:#1c2430}\n"
@@ -220,7 +221,7 @@ void WriteOrderFact(Markup* m, const Page& page) {
   if (slot == 0) {
     Put(m, "labelled as in the sample file");
   } else {
-    Put(m, "<b>relabelled in every sweep in ascending order of slot ");
+    Put(m, "<b class=\"ordered\">relabelled in every sweep in ascending order of slot ");
     PutInt(m, slot);
     Put(m, " (");
     PutText(m, page.slotnames[slot - 1]);

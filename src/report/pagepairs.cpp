@@ -39,7 +39,7 @@ void DrawShort(Markup* m, const char* anchor, double x, double y, double value) 
 }
 
 // One short vertical step of the trace at x from y0 to y1, at least a
-// pixel long so that a bucket of equal values shows.
+// pixel long so that a bucket of equal values shows; to a tenth of a pixel.
 void PutTraceStep(Markup* m, double x, double y0, double y1) {
   if (y0 - y1 < 1) {
     const double mid = (y0 + y1) / 2;
@@ -47,11 +47,11 @@ void PutTraceStep(Markup* m, double x, double y0, double y1) {
     y1 = mid - 0.5;
   }
   Put(m, "M");
-  PutPx(m, x);
+  PutFixed(m, x, 1);
   Put(m, " ");
-  PutPx(m, y0);
+  PutFixed(m, y0, 1);
   Put(m, "V");
-  PutPx(m, y1);
+  PutFixed(m, y1, 1);
 }
 
 // The square of kCell pixels of cell (row, column), from row runs: the
@@ -180,15 +180,16 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
     a.yhi += 1;
   }
   DrawFrame(m, a, "frame");
+  const bool line = t.columns == p.summary.n;  // a sweep a bucket: the line through them
   Tag(m, "path");
-  Attr(m, "class", "vtrace");
+  Attr(m, "class", line ? "vline" : "vtrace");  // else a band of buckets side by side
   Put(m, " d=\"");
-  if (t.columns == p.summary.n) {  // a sweep a bucket: the line through them
+  if (line) {
     for (int32_t c = 0; c < t.columns; ++c) {
       Put(m, c == 0 ? "M" : "L");
-      PutPx(m, MapX(a, c + 0.5));
+      PutFixed(m, MapX(a, c + 0.5), 1);
       Put(m, " ");
-      PutPx(m, MapY(a, t.first[c]));
+      PutFixed(m, MapY(a, t.first[c]), 1);
     }
   } else {
     for (int32_t c = 0; c < t.columns; ++c)
@@ -199,10 +200,8 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
   DrawShort(m, "end", a.left - 4, a.top + 8, p.summary.max);
   DrawShort(m, "end", a.left - 4, a.bottom, p.summary.min);
   StartText(m, "tiny", nullptr, a.left, a.bottom + 12);
-  Put(m, "trace: sweeps 1 to ");
+  Put(m, "trace, sweeps 1 to ");
   PutGrouped(m, p.summary.n);
-  Put(m, " of k = ");
-  PutInt(m, k);
   CloseLine(m, "text");
 }
 

@@ -159,14 +159,15 @@ void PutSweeps(Markup* m, int64_t sweeps) {
 }
 
 // An invisible rectangle over the plot's height from x0 to x1 (at least 2
-// pixels wide, to point at), holding a tooltip the caller writes and closes.
+// pixels wide, to point at), holding a tooltip the caller writes and closes;
+// within the group of a drawing's tooltips (class "h", which gives their
+// height and look).
 void StartTipRect(Markup* m, double x0, double x1) {
   if (x1 - x0 < 2) {
     x0 = (x0 + x1) / 2 - 1;
     x1 = x0 + 2;
   }
   Tag(m, "rect");
-  Attr(m, "class", "h");
   AttrPx(m, "x", x0);
   AttrPx(m, "width", x1 - x0);
   Put(m, "><title>");
@@ -225,15 +226,21 @@ void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& c
   PutPx(m, MapY(a, 0));
 }
 
-// ` data-edges="e0 e1 ..." data-counts="c1 c2 ..." data-below="n"
-// data-above="n"`: the bars in full, for a reader of the page.
-void AttrBars(Markup* m, const Bars& bars, const BarCounts& counts) {
+// ` data-edges="e0 e1 ..."`: the bars' edges in full, for a reader of the
+// page.
+void AttrEdges(Markup* m, const Bars& bars) {
   Put(m, " data-edges=\"");
   for (int32_t b = 0; b <= bars.count; ++b) {
     if (b > 0) Put(m, " ");
     PutExact(m, bars.edge[b]);
   }
-  Put(m, "\" data-counts=\"");
+  Put(m, "\"");
+}
+
+// ` data-counts="c1 c2 ..." data-below="n" data-above="n"`: the bars'
+// sweeps in full.
+void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
+  Put(m, " data-counts=\"");
   for (int32_t b = 0; b < bars.count; ++b) {
     if (b > 0) Put(m, " ");
     PutInt(m, counts.bar[b]);
@@ -244,12 +251,10 @@ void AttrBars(Markup* m, const Bars& bars, const BarCounts& counts) {
 }
 
 // The tooltip of bar b: its range, [lo, hi) or the last [lo, hi], its
-// sweeps and its share of the column's tallest bar.
+// sweeps and its share of the column's tallest bar: about 55 bytes.
 void WriteBarTip(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, int32_t b, double tallest) {
   StartTipRect(m, MapX(a, bars.edge[b]), MapX(a, bars.edge[b + 1]));
-  Put(m, "bar ");
-  PutInt(m, b + 1);
-  Put(m, ": [");
+  Put(m, "[");
   PutExact(m, bars.edge[b]);
   Put(m, ", ");
   PutExact(m, bars.edge[b + 1]);
@@ -264,7 +269,16 @@ void WriteBarTip(Markup* m, const Axes& a, const Bars& bars, const BarCounts& co
 // above, drawn in the gutter between x0 and x1 and labelled with its count.
 void DrawOverflow(Markup* m, const Axes& a, double x0, double x1, int32_t count, bool below, double lo, double hi) {
   if (count == 0) return;
-  const double top = std::max(MapY(a, count), a.top);
+  // The gutter tinted over the plot's height, so that even one sweep's bar
+  // (at least 2 pixels high) is seen.
+  Tag(m, "rect");
+  Attr(m, "class", "gutter");
+  AttrPx(m, "x", x0 - 2);
+  AttrPx(m, "y", a.top);
+  AttrPx(m, "width", x1 - x0 + 4);
+  AttrPx(m, "height", a.bottom - a.top);
+  EndEmpty(m);
+  const double top = std::min(std::max(MapY(a, count), a.top), a.bottom - 2);
   Tag(m, "rect");
   Attr(m, "class", "over");
   AttrPx(m, "x", x0);
@@ -301,7 +315,9 @@ void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, 
   DrawOverflow(m, frame, a.right + 4, frame.right - 2, p.counts.above, false, a.xhi, p.summary.max);
   DrawXAxis(m, a, kPanelW, kTickLabelY);
   DrawAxisTitles(m, frame, page.slotnames[SlotOf(j) - 1], YTitle(cv));
+  Put(m, "<g class=\"h\">\n");
   for (int32_t b = 0; b < p.bars.count; ++b) WriteBarTip(m, a, p.bars, p.counts, b, cv.columntop[SlotOf(j)]);
+  Put(m, "</g>\n");
 }
 
 /* === The plot file's bars === */
@@ -407,7 +423,9 @@ void DrawPlotBars(Markup* m, const Page& page, const CountView& cv, int32_t j, c
   DrawXAxis(m, a, kPanelW, kTickLabelY);
   DrawAxisTitles(m, a, page.slotnames[SlotOf(j) - 1], YTitle(cv));
   const int32_t first = v.first == 0 ? 1 : v.first, last = v.first == 0 ? v.bins : v.last;
+  Put(m, "<g class=\"h\">\n");
   for (int32_t b = first; b <= last; ++b) WritePlotBarTip(m, a, cv, v, j, b);
+  Put(m, "</g>\n");
 }
 
 /* === Panels === */
@@ -441,7 +459,10 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
     AttrArea(m, "data-plot", bars);
     AttrRange(m, "data-x", a.xlo, a.xhi);
     AttrRange(m, "data-y", a.ylo, a.yhi);
-    if (cv.values) AttrBars(m, p->bars, p->counts);
+    if (cv.values) {
+      AttrEdges(m, p->bars);
+      AttrCounts(m, p->bars, p->counts);
+    }
   }
   Put(m, ">\n<title>k = ");
   PutInt(m, cv.k);
@@ -486,7 +507,7 @@ void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j,
   Tag(m, "polyline");
   Attr(m, "class", cls);
   AttrInt(m, "data-j", j);
-  AttrBars(m, o.bars, o.counts[c]);
+  AttrCounts(m, o.bars, o.counts[c]);
   Put(m, " points=\"");
   PutBarPoints(m, a, o.bars, o.counts[c]);
   Put(m, "\"><title>component ");
@@ -560,6 +581,7 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   AttrArea(m, "data-plot", a);
   AttrRange(m, "data-x", a.xlo, a.xhi);
   AttrRange(m, "data-y", a.ylo, a.yhi);
+  if (cv.values && cv.stats->overlay[s].bars.count > 0) AttrEdges(m, cv.stats->overlay[s].bars);
   Put(m, ">\n<title>k = ");
   PutInt(m, cv.k);
   Put(m, ": every component's ");
@@ -681,7 +703,7 @@ void WriteCountSection(Markup* m, const Page& page, int32_t k) {
   const CountView cv = ViewOfCount(page, k);
   Put(m, "<section id=\"k");
   PutInt(m, k);
-  Put(m, "\">\n<h2>k = ");
+  Put(m, cv.values ? "\" data-bars=\"values\">\n<h2>k = " : "\" data-bars=\"plot\">\n<h2>k = ");
   PutInt(m, k);
   Put(m, k == 1 ? " component" : " components");
   if (page.counted && k <= ChartCounts(page)) {

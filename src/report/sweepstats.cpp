@@ -98,12 +98,20 @@ void CountBarsOfCount(double* const* v, int32_t k, int32_t n, int32_t numbars, c
   }
 }
 
-// The cell of x on an axis of kPairCells cells over `bars`' range, or -1
-// beyond it.
-int32_t PairCell(double x, const Bars& bars) {
+// An axis of kPairCells cells over a bars' range.
+struct PairAxis {
+  double lo, hi, scale;  // cells per half unit
+};
+
+PairAxis AxisOf(const Bars& bars) {
   const double lo = bars.edge[0], hi = bars.edge[bars.count];
-  if (!(x >= lo && x <= hi)) return -1;
-  const int32_t cell = static_cast<int32_t>((x / 2 - lo / 2) / (hi / 2 - lo / 2) * kPairCells);
+  return {lo, hi, kPairCells / (hi / 2 - lo / 2)};  // halves: finite for any finite range
+}
+
+// The cell of x on axis `a`, or -1 beyond it.
+int32_t PairCell(double x, const PairAxis& a) {
+  if (!(x >= a.lo && x <= a.hi)) return -1;
+  const int32_t cell = static_cast<int32_t>((x / 2 - a.lo / 2) * a.scale);
   return cell < kPairCells ? cell : kPairCells - 1;
 }
 
@@ -115,9 +123,8 @@ void PairPlots(double* const* v, int32_t k, int32_t n, CountStats* c) {
       PairPlot& pp = c->pairs[comp][q];
       pp = PairPlot{};
       const int32_t ja = 3 * (comp - 1) + kPairSlots[q][0], jb = 3 * (comp - 1) + kPairSlots[q][1];
-      const Bars& a = c->param[ja].bars;
-      const Bars& b = c->param[jb].bars;
-      if (a.count == 0 || b.count == 0) continue;
+      if (c->param[ja].bars.count == 0 || c->param[jb].bars.count == 0) continue;
+      const PairAxis a = AxisOf(c->param[ja].bars), b = AxisOf(c->param[jb].bars);
       pp.drawn = true;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t col = PairCell(v[ja][i], a), row = PairCell(v[jb][i], b);

@@ -44,7 +44,7 @@
 #include "stats/ess.h"
 #include "stats/summary.h"
 
-constexpr int kTraceColumns = 160;    // buckets of a parameter's trace: 2 pixels each on the page
+constexpr int kTraceColumns = 128;    // buckets of a parameter's trace: about 2.5 pixels each on the page
 constexpr int kKTraceColumns = 528;   // buckets of the trace of k: 1 pixel each
 constexpr int kRunningPoints = 1000;  // most points of the running shares
 constexpr int kPairCells = 16;        // cells per side of a pair plot

@@ -118,6 +118,32 @@ double LagSum(const T* x, int64_t n, double mean, int64_t t) {
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// The same for small integers, from exact integer sums:
+// sum x_i x_{i+t} - mean (sum x_i + sum x_{i+t}) + (n - t) mean^2, the
+// products summed in blocks that their 32-bit sums hold.
+template <>
+double LagSum(const uint8_t* x, int64_t n, double mean, int64_t t) {
+  const int64_t count = n - t;
+  int64_t products = 0, first = 0, second = 0;
+  constexpr int64_t kBlock = 1 << 15;  // 2^15 products of at most 255^2 fit 32 bits
+  for (int64_t start = 0; start < count; start += kBlock) {
+    const int64_t end = start + kBlock < count ? start + kBlock : count;
+    uint32_t block = 0, a = 0, b = 0;
+    for (int64_t i = start; i < end; ++i) {
+      block += static_cast<uint32_t>(x[i]) * x[i + t];
+      a += x[i];
+      b += x[i + t];
+    }
+    products += block;
+    first += a;
+    second += b;
+  }
+  using ext = long double;
+  const ext m = mean;
+  return static_cast<double>(static_cast<ext>(products) - m * static_cast<ext>(first + second) +
+                             static_cast<ext>(count) * m * m);
+}
+
 // A(t), the chains' mean autocovariance at lag t, into *value; false when
 // the direct sums stop short of t and the transform has not run.
 template <typename T>
@@ -223,12 +249,22 @@ Ess EssOf(const ChainsOf<T>& chains, int64_t directlags) {
   bool constant = true;
   long double meanofmeans = 0.0L;
   for (int32_t k = 0; k < chains.count; ++k) {
-    long double total = 0.0L;
-    for (int64_t i = 0; i < chains.length; ++i) {
-      total += static_cast<long double>(chains.draw[k][i]);
-      constant = constant && chains.draw[k][i] == chains.draw[0][0];
+    // The mean centres the draws only: four running sums in double.
+    const T* x = chains.draw[k];
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t differ = 0;
+    int64_t i = 0;
+    for (; i + 4 <= chains.length; i += 4)
+      for (int r = 0; r < 4; ++r) {
+        sums[r] += static_cast<double>(x[i + r]);
+        differ |= x[i + r] != chains.draw[0][0];
+      }
+    for (; i < chains.length; ++i) {
+      sums[0] += static_cast<double>(x[i]);
+      differ |= x[i] != chains.draw[0][0];
     }
-    l.mean[k] = static_cast<double>(total / static_cast<long double>(chains.length));
+    constant = constant && differ == 0;
+    l.mean[k] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / static_cast<double>(chains.length);
     meanofmeans += l.mean[k];
   }
   if (constant) {

@@ -15,12 +15,17 @@ PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scrat
   if (above + below == 0) return p;
   p.swapped = static_cast<double>(std::min(above, below)) / static_cast<double>(above + below);
   if (p.swapped < kSwitchedShare) return p;
-  for (int64_t i = 0; i < n; ++i) scratch[i] = std::fabs(a[i] - b[i]);
-  std::nth_element(scratch, scratch + n / 2, scratch + n);
-  const double half = scratch[n / 2] / 2;
+  // |d| of every sweep, or of kPairSample sweeps evenly spread.
+  const int64_t m = n < kPairSample ? n : kPairSample;
+  for (int64_t s = 0; s < m; ++s) {
+    const int64_t i = s * n / m;
+    scratch[s] = std::fabs(a[i] - b[i]);
+  }
+  std::nth_element(scratch, scratch + m / 2, scratch + m);
+  const double half = scratch[m / 2] / 2;
   int64_t close = 0;
-  for (int64_t i = 0; i < n; ++i) close += std::fabs(a[i] - b[i]) < half ? 1 : 0;
-  p.separated = static_cast<double>(close) < kCloseShare * static_cast<double>(n);
+  for (int64_t s = 0; s < m; ++s) close += scratch[s] < half ? 1 : 0;
+  p.separated = static_cast<double>(close) < kCloseShare * static_cast<double>(m);
   p.switched = p.separated;
   return p;
 }

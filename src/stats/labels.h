@@ -10,16 +10,20 @@
 //   sweeps have |d| below half the median |d| (two components that merely
 //   overlap, such as two weights drawn alike, are that close in about a
 //   quarter of the sweeps; components that keep their order and overlap
-//   only in their tails swap in well under 1% of the sweeps);
+//   only in their tails swap in well under 1% of the sweeps). The closeness
+//   is judged on at most kPairSample sweeps evenly spread over the run, so
+//   the check costs one pass over the sweeps;
 // - relabelling every sweep's components in ascending order of one slot.
 //
-// Memory: the caller's scratch of n doubles for the median. Nothing fails.
+// Memory: the caller's scratch of kPairSample doubles for the median.
+// Nothing fails.
 #pragma once
 
 #include <cstdint>
 
 constexpr double kSwitchedShare = 0.01;
 constexpr double kCloseShare = 0.10;
+constexpr int64_t kPairSample = 4096;
 
 struct PairOrder {
   double swapped = 0;      // share of the sweeps with d != 0 in the less common order
@@ -28,8 +32,8 @@ struct PairOrder {
 };
 
 // The order of a[0..n) against b[0..n), sweep by sweep; `scratch` has room
-// for n doubles. `separated` is looked at only when the order swaps often
-// enough to matter.
+// for kPairSample doubles. `separated` is looked at only when the order
+// swaps often enough to matter.
 PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch);
 
 // Relabels the k components of every sweep in ascending order of slot
