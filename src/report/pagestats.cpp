@@ -410,7 +410,8 @@ void WriteRunChecks(Markup* m, const Page& page) {
   PutGrouped(m, stats.series.length);
   Put(m, stats.series.length == 1 ? " sweep" : " sweeps");
   Put(m, " in file order. A run that has mixed shows the same shares of k throughout: "
-         "the bands of the trace stay level and the running shares settle.</p>\n");
+         "the trace of k wanders over the same values from start to end and the running shares "
+         "settle.</p>\n");
   Put(m, "<div class=\"checks\">\n");
   WriteTrace(m, stats);
   WriteRunningShares(m, stats);

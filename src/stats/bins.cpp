@@ -1,6 +1,7 @@
 // Histograms of draws as they are: range, edges and counts.
 #include "stats/bins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/pow10.h"
@@ -52,8 +53,10 @@ void BarRange(const double* sorted, int64_t n, double* lo, double* hi) {
   *hi = sorted[n - 1];
   const double half = q2 / 2 - q1 / 2;  // c / 2, from halves so that it stays finite
   if (!(half > 0)) return;
-  if (q1 - half > *lo) *lo = q1 - half;
-  if (q2 + half < *hi) *hi = q2 + half;
+  // The smallest and largest values within the fences (either fence may
+  // overflow to an infinity, which keeps every value on its side).
+  *lo = *std::lower_bound(sorted, sorted + n, q1 - half);
+  *hi = *(std::upper_bound(sorted, sorted + n, q2 + half) - 1);
 }
 
 Bars MakeBars(double lo, double hi, int32_t count) {
@@ -62,8 +65,8 @@ Bars MakeBars(double lo, double hi, int32_t count) {
   const double width = hi / count - lo / count;  // no overflow for any finite ends
   const int p = DecimalExponent(width) - 3;
   b.decimal = DecimalEdges(lo, hi, p, &b);
-  if (!b.decimal) {
-    for (int32_t i = 0; i < count; ++i) b.edge[i] = lo + width * i;
+  if (!b.decimal) {  // from halves, so that no edge overflows
+    for (int32_t i = 0; i < count; ++i) b.edge[i] = (lo / 2 + width / 2 * i) * 2;
     b.edge[count] = hi;
   }
   DropEqualEdges(&b);
@@ -86,8 +89,8 @@ void CountBars(const double* x, int64_t n, const Bars& bars, BarCounts* counts) 
       continue;
     }
     // A first guess from the even split, then the edges themselves decide.
-    double guess = (v - lo) * scale;
-    int32_t b = guess < 0 ? 0 : guess > last ? last : static_cast<int32_t>(guess);
+    const double guess = (v / 2 - lo / 2) * 2 * scale;
+    int32_t b = !(guess > 0) ? 0 : guess > last ? last : static_cast<int32_t>(guess);
     while (b > 0 && v < bars.edge[b]) --b;
     while (b < last && v >= bars.edge[b + 1]) ++b;
     ++counts->bar[b];

@@ -6,7 +6,8 @@
 // The range: from the smallest to the largest draw, except that draws
 // farther out than half the central 99% range beyond it are set apart:
 // with q1 and q2 the 0.5% and 99.5% quantiles and c = q2 - q1, the bars
-// span from max(min, q1 - c/2) to min(max, q2 + c/2). So a few far draws
+// span from the smallest draw at or above q1 - c/2 to the largest at or
+// below q2 + c/2 (every draw when c is 0). So a few far draws
 // (fewer than 0.5% on a side) do not squash the bulk into a bar or two,
 // while a real second mode of more than 0.5% of the draws stays in view;
 // for draws from a normal distribution nothing is set apart below about

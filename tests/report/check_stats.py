@@ -18,8 +18,8 @@ must agree:
 Each panel's bars (data-edges, data-counts, data-below, data-above) must
 hold exactly the values numpy counts in each range [lo, hi) (the last
 closed) and beyond; the edges must rise, cover the range the page states
-(from the smallest value, or the 0.5% quantile less half the central 99%
-range where that is larger, to the mirror of it above) and be of equal
+(the values from the 0.5% quantile less half the central 99% range to the
+99.5% quantile plus as much) and be of equal
 width within 0.1%. The effective sample size of the series of k, by
 posterior's estimator (the series split in halves, Geyer's initial monotone
 sequence) on autocovariances from numpy's FFT, within a relative 1e-9; the
@@ -159,14 +159,14 @@ def check_series(root, series):
 
 
 def bars_range(x):
-    """The range the bars must cover: numpy's 0.5% and 99.5% quantiles, and
-    half their distance beyond them where that is inside the values."""
+    """The range the bars must cover: the values from numpy's 0.5% quantile
+    less half the distance to the 99.5% quantile, to the 99.5% quantile
+    plus as much (all of them when the two quantiles are equal)."""
     q1, q2 = np.quantile(x, [0.005, 0.995])
     half = (q2 - q1) / 2
-    lo, hi = x.min(), x.max()
     if half > 0:
-        lo, hi = max(lo, q1 - half), min(hi, q2 + half)
-    return lo, hi
+        x = x[(x >= q1 - half) & (x <= q2 + half)]
+    return x.min(), x.max()
 
 
 def check_bars(where, x, edges, counts, below, above):
