@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
   std::printf("median floor 1:  %.3f s, fastest %.3f s (1 splitting pass + 1 converting pass; check %ld)\n",
               Median(floors1), *std::min_element(floors1.begin(), floors1.end()), checksum);
   Ratio("run", runs, "floor 12", floors12, "at most 0.5");
-  Ratio("run", runs, "floor 1", floors1, "at most 1.5 on AMD, 1.0 on Intel");
+  Ratio("run", runs, "floor 1", floors1, "at most 0.75");
   std::printf("peak memory of the run (max RSS): %.1f MiB\n", static_cast<double>(maxrss) / 1024.0);
   if (report != nullptr) {
     struct stat page {};
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
   if (!runs32.empty()) {
     std::printf("median run 32-bit: %.3f s, fastest %.3f s (the 32-bit x86 build, run natively)\n",
                 Median(runs32), *std::min_element(runs32.begin(), runs32.end()));
-    Ratio("run 32-bit", runs32, "run", runs, "at most 1.2");
+    Ratio("run 32-bit", runs32, "run", runs, "at most 1.1");
     std::printf("peak memory of the 32-bit run (max RSS): %.1f MiB\n",
                 static_cast<double>(maxrss32) / 1024.0);
   }

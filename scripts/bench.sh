@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds a Release build with the benchmark tool and runs it: the time of a
 # parhistos50 run against the floors of reading the sample file twelve times
-# and once, with the processor it ran on; the time of the 32-bit x86 Linux
-# build's run against it, where the kernel runs 32-bit programs natively; and
-# parhistos-report on the same run: its processor time and peak memory
-# against parhistos50's, its page's size and, where Chromium is installed,
-# headless Chromium's time to a screenshot of the page against an empty one.
+# and once, with the processor it ran on; and the time of the 32-bit x86
+# Linux build's run against it, where the kernel runs 32-bit programs natively.
+# It runs once on each processor in turn, pinned there (taskset) with every
+# side of each ratio, and prints the ratios of each: processors of one
+# machine may differ (a virtual machine's more than most). With each run it
+# measures parhistos-report on the same run: its processor time and peak
+# memory against parhistos50's and its page's size; then, where Chromium is
+# installed, headless Chromium's time to a screenshot of the page against an
+# empty one.
 # Usage: scripts/bench.sh [REPS]   (build folders: $BENCH_BUILD, default build-bench,
 #                                    and $BENCH_BUILD32, default build-bench-m32;
 #                                    work folder: $BENCH_WORK, default /tmp/parhistos-bench)
@@ -27,8 +31,12 @@ else
   echo "bench: the 32-bit build failed (is g++-multilib installed?): its run is left out" >&2
 fi
 mkdir -p "$work"
-"$build/bench/phbench" --report "$build/parhistos-report" "$build/parhistos50" "$build/tests/tools/genrun" \
-  "$work" "${1:-5}" "${program32[@]}"
+for cpu in $(seq 0 $(($(nproc) - 1))); do
+  echo "== CPU $cpu (the run, the floors and the 32-bit run all pinned to it)"
+  taskset -c "$cpu" "$build/bench/phbench" --report "$build/parhistos-report" "$build/parhistos50" \
+    "$build/tests/tools/genrun" "$work" \
+    "${1:-5}" "${program32[@]}"
+done
 # Chromium's time to a screenshot of the page (1280 x 1000, as a screen
 # shows it) against an empty page's, alternately, medians.
 command -v chromium >/dev/null || { echo "report: chromium missing, its time not measured"; exit 0; }

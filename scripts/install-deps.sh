@@ -14,8 +14,12 @@
 #            lintian (the install and package checks: the .deb's files, its
 #            manual pages rendered, Debian's package checker) (scripts/test.sh,
 #            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
-#   cross    the Windows and 32-bit Linux cross builds and their checks:
-#            mingw-w64, wine64, qemu-user-static, g++-multilib, file, unzip
+#   cross    the Windows, 32-bit Linux, ARM64 Linux and clang builds and
+#            their checks: mingw-w64, wine64, qemu-user-static, g++-multilib,
+#            clang with the ARM64 libraries and linker
+#            (libstdc++-12-dev-arm64-cross, binutils-aarch64-linux-gnu; not
+#            g++-aarch64-linux-gnu, which cannot be installed beside
+#            g++-multilib), file, unzip
 #            (scripts/test.sh, scripts/test-wine32.sh)
 #   bench    the benchmark with its 32-bit Linux build: cmake, g++, make,
 #            g++-multilib (scripts/bench.sh)
@@ -40,7 +44,8 @@ packages_of() {  # packages_of PURPOSE: prints its packages, one a line
     test) printf '%s\n' cmake g++ make libgtest-dev tmux chromium libxml2-utils python3 \
       python3-numpy r-cran-posterior file dpkg-dev man-db groff-base lintian ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
-      qemu-user-static g++-multilib file unzip ;;
+      qemu-user-static g++-multilib clang libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
+      file unzip ;;
     bench) printf '%s\n' cmake g++ make g++-multilib ;;
     fuzz) printf '%s\n' clang libclang-rt-14-dev ;;
     package) printf '%s\n' cmake g++ make g++-mingw-w64-i686-win32 dpkg-dev lintian ;;

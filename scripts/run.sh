@@ -6,6 +6,9 @@
 # plot file in build-run/example/run1/ParHistos.d. Standard input is passed
 # on: at the prompt, press a key (or give input from /dev/null).
 #
+# Linux (x86-64, ARM64) and macOS (Apple's clang with CMake; on Apple
+# Silicon and Intel alike): the same commands everywhere.
+#
 # Needs cmake, a C++ compiler and make. Where one is missing it installs them
 # (`scripts/install-deps.sh build`, as root); with them present it needs no
 # root. The build folder build-run is its own, apart from the test builds.
@@ -18,6 +21,11 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=("a C++ compiler")
 command -v make >/dev/null || missing+=(make)
 if ((${#missing[@]})); then
+  if [[ $(uname -s) == Darwin ]]; then
+    list=$(printf '%s, ' "${missing[@]}")
+    echo "run.sh: missing ${list%, }; install Apple's command line tools (xcode-select --install) and CMake" >&2
+    exit 1
+  fi
   if (($(id -u) != 0)); then
     list=$(printf '%s, ' "${missing[@]}")
     echo "run.sh: missing ${list%, }; install them as root: scripts/install-deps.sh build" >&2
@@ -27,7 +35,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target parhistos50 parhistos40 >/dev/null
+cmake --build "$build" -j"$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" --target parhistos50 parhistos40 >/dev/null
 if (($# == 0)); then
   rm -rf "$build/example" && mkdir -p "$build/example"
   cp -r "$root/examples/run1" "$build/example/"

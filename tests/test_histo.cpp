@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/extended.h"
 #include "e2e_support.h"
 #include "histogram/histo.h"
 #include "histogram/plotfile.h"
@@ -40,7 +41,7 @@ std::vector<std::string> RunHisto(const std::vector<std::vector<double>>& sweeps
   const int32_t numpars = static_cast<int32_t>(sweeps[0].size());
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= numpars; ++j) xorig[j][i] = sweeps[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
-    yorig[i] = static_cast<double>(1.0L / n);
+    yorig[i] = static_cast<double>(Ext(1.0) / Ext(n));
   }
   std::string out;
   const std::string text = HistoText(numintvls, numpars, n, &out);
@@ -108,7 +109,7 @@ TEST(Histogram, BoundaryValueNeedsTheLongSignificand) {
   ASSERT_EQ(static_cast<int>((v * 0.99) / width), 2) << "fixture no longer a boundary case";
   RunHisto({{0, 1, 1}, {0.05, 2, 2}, {0.99, 3, 3}}, 40);
   const double third = 1.0 / 3.0;
-  const double twothirds = static_cast<double>(static_cast<long double>(third) + third);
+  const double twothirds = static_cast<double>(Ext(third) + third);
   EXPECT_EQ(Filled(1), (Bins{{1, twothirds}, {39, third}}));
 }
 
@@ -122,8 +123,8 @@ TEST(Histogram, PositionJustBelowABinBoundaryStaysInTheLowerBin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bin);
     volatile double width = 1.0 / 50;
-    const long double q = (static_cast<long double>(c.v) * static_cast<long double>(0.99)) / width;
-    ASSERT_LT(q, c.bin + 1);
+    const Ext q = (Ext(c.v) * 0.99) / width;
+    ASSERT_LT(q, Ext(c.bin + 1));
     ASSERT_EQ(static_cast<double>(q), c.bin + 1) << "fixture no longer a boundary case";
     RunHisto({{0, 1, 1}, {c.v, 2, 2}, {1, 3, 3}}, 50);
     const double third = 1.0 / 3.0;

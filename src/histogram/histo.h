@@ -60,6 +60,13 @@ void HistoGeometryOfRows(const double* const* rows, Histograms* h);
 // (its bin lies beyond the row, or its position is not a number).
 int32_t HistoBin(double x, double xmin, const SlotScale& s);
 
+// The bins of x[0..n) of a parameter with bin origin `xmin` in slot scale
+// `s` (not flat), as HistoBin gives them, computed in doubles: bins[k] is
+// HistoBin's result, or kHistoExactRoute where doubles cannot tell it (the
+// bin position lies within a proven bound of a bin boundary: histo.cpp).
+constexpr int32_t kHistoExactRoute = -1;
+void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins);
+
 // Builds the histograms of parameters 1..numpars from columns 1..numsweeps
 // of the store and appends their numpars records to the open plot file.
 // numintvls must lie in 1..499, numpars in 3..36, numsweeps in 1..209,999.

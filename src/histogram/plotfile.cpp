@@ -1,8 +1,9 @@
 // Plot-file writer: the header, and the step-polyline records of the
 // histograms that the builder has finished.
 //
-// Arithmetic: as in the builder, long double intermediates rounded to double
-// where a value is stored, in the operand order written here.
+// Arithmetic: as in the builder, Ext intermediates (common/extended.h)
+// rounded to double where a value is stored, in the operand order written
+// here.
 #include "histogram/plotfile.h"
 
 #include <cerrno>
@@ -10,12 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/extended.h"
 #include "histogram/plotformat.h"
 #include "platform/pending.h"
 
 namespace {
-
-using ext = long double;
 
 constexpr double kPlotHeight = 400.0;  // height shared by the panels of one count
 
@@ -46,7 +46,7 @@ void Put(const char* text, int n) {
 }
 
 // A position on the x axis, kept finite when the data lie near the double limit.
-double FiniteX(ext x) {
+double FiniteX(Ext x) {
   double v = static_cast<double>(x);
   if (std::isinf(v)) return v > 0 ? DBL_MAX : -DBL_MAX;
   return v;
@@ -66,7 +66,7 @@ void WritePoint(double x, double y) {
 // Appends the record of parameter j: header, count line, 2(N + 1) points.
 void WriteRecord(const Histograms& h, int32_t j, double panelheight) {
   const SlotScale& s = h.slot[SlotOf(j)];
-  const double rowbase = static_cast<double>(static_cast<ext>((j - 1) / 3) * panelheight);
+  const double rowbase = static_cast<double>(Ext((j - 1) / 3) * panelheight);
   char text[32];
   int n = FormatInt(h.numpars / 3, 2, text);
   text[n++] = ' ';
@@ -84,12 +84,12 @@ void WriteRecord(const Histograms& h, int32_t j, double panelheight) {
     double y = 0.0;
     if (!s.flat && s.ymaxcol > 0.0) {
       double d = BinDensity(s, h.freq[j][b], h.numsweeps);
-      double lifted = static_cast<double>((static_cast<ext>(d) * panelheight) / s.ymaxcol + rowbase);
-      y = static_cast<double>(static_cast<ext>(lifted) - rowbase);
+      double lifted = static_cast<double>((Ext(d) * panelheight) / s.ymaxcol + rowbase);
+      y = static_cast<double>(Ext(lifted) - rowbase);
     }
     // Bars are w wide and start w / 0.99 apart, from the parameter's origin.
-    double x0 = FiniteX((static_cast<ext>(b) * w) / static_cast<ext>(kBinFactor) + h.xmin[j]);
-    x1 = FiniteX(static_cast<ext>(x0) + w);
+    double x0 = FiniteX((Ext(b) * w) / kBinFactor + h.xmin[j]);
+    x1 = FiniteX(Ext(x0) + w);
     if (b == 1) WritePoint(x0, 0.0);
     WritePoint(x0, y);
     WritePoint(x1, y);
@@ -116,8 +116,8 @@ bool PlotFileOpen(const char* path, int32_t kmax, Failure* failure) {
 
 void PlotFileAppendRecords(const Histograms& h) {
   // Panel height H = 400 / (P^0.66 + 1), the same for every record of the count.
-  const double panelheight = static_cast<double>(
-      static_cast<ext>(kPlotHeight) / (static_cast<ext>(kPowP066[h.numpars / 3]) + 1.0L));
+  const double panelheight =
+      static_cast<double>(Ext(kPlotHeight) / (Ext(kPowP066[h.numpars / 3]) + 1.0));
   for (int32_t j = 1; j <= h.numpars; ++j) WriteRecord(h, j, panelheight);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/extended.h"
 #include "input/tokens.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -29,12 +30,33 @@ constexpr int32_t kChunkSweeps = 512;           // sweeps per chunk
 constexpr int32_t kMaxChunks = (kMaxSweeps + kChunkSweeps - 1) / kChunkSweeps;
 static_assert(kMaxChunks == 411);
 
+// The kept values of a count live in blocks of 2 MiB of its own, taken as
+// the read needs them and handed out from their start in chunks, each made
+// present in one call as it is handed out: a chunk of count k holds
+// kChunkSweeps sweeps, k times 12 KiB, so a block holds ChunksPerBlock(k) of
+// them and the rest of it stays untouched. A count's selection copies its
+// chunks into the store and gives each block back, whole and in one call,
+// once its chunks are copied: memory does not grow as the store fills, and
+// the system is asked far less often (on a virtual machine each give-back
+// flushes the address translations, dearer than the copy). Every count at
+// its limit takes 411 chunks in at most kMaxBlocksPerCount blocks.
+constexpr size_t kChunkBytesPerComp = size_t{kChunkSweeps} * 3 * sizeof(double);
+constexpr size_t kBlockBytes = size_t{2} << 20;
+constexpr int32_t ChunksPerBlock(int32_t k) {
+  return static_cast<int32_t>(kBlockBytes / (kChunkBytesPerComp * static_cast<size_t>(k)));
+}
+constexpr int32_t kMaxBlocksPerCount = (kMaxChunks + ChunksPerBlock(kMaxComps) - 1) / ChunksPerBlock(kMaxComps);
+static_assert(kChunkBytesPerComp % kPlatformPageBytes == 0);
+static_assert(ChunksPerBlock(kMaxComps) == 14 && kMaxBlocksPerCount == 30);
+
 // The sweeps of one component count k, in file order, laid out as the store
 // rows are: value v (from 0) of sweep s (from 0) is at
 // chunk[s / kChunkSweeps][v * kChunkSweeps + s % kChunkSweeps], so that each
-// chunk fills the store with one copy per row.
+// chunk fills the store with one copy per row. Chunk c lies in block
+// c / ChunksPerBlock(k).
 struct Kept {
   double* chunk[kMaxChunks];
+  char* block[kMaxBlocksPerCount];
   int32_t numsweeps;
 };
 
@@ -49,50 +71,20 @@ ReadState state;
 
 bool IsKept(int32_t k) { return k >= 1 && k <= state.lastkept; }
 
-// The kept values live in blocks of 32 MiB, taken as the read needs them and
-// handed out from their start in chunks: a chunk of count k holds
-// kChunkSweeps sweeps, k times 12 KiB; the rest of a block too short for the
-// next chunk is given back unused. A count's chunks are given back as it
-// fills the store, the blocks when the values are released. Every count at
-// its limit takes 411 chunks, 393,928,704 bytes in all, which 12 blocks hold.
-constexpr size_t kChunkBytesPerComp = size_t{kChunkSweeps} * 3 * sizeof(double);
-constexpr size_t kBlockBytes = size_t{32} << 20;
-constexpr size_t kKeptBytesMax = kMaxChunks * kChunkBytesPerComp * (kMaxComps * (kMaxComps + 1) / 2);
-constexpr size_t kMaxBlocks = kKeptBytesMax / (kBlockBytes - kChunkBytesPerComp * kMaxComps) + 1;
-static_assert(kChunkBytesPerComp % kPlatformPageBytes == 0);
-static_assert(kKeptBytesMax == 393928704 && kMaxBlocks == 12);
-
-struct Blocks {
-  char* block[kMaxBlocks];
-  int32_t count = 0;  // blocks taken
-  size_t used = 0;    // bytes handed out from the latest
-};
-Blocks blocks;
-
-// A chunk of `bytes` (a multiple of the page size, at most a block's), or
-// nullptr when no memory is left.
-double* NewChunk(size_t bytes) {
-  if (blocks.count == 0 || blocks.used + bytes > kBlockBytes) {
-    if (blocks.count > 0 && blocks.used < kBlockBytes)  // the rest shares a large page with data
-      PlatformBlockDiscard(blocks.block[blocks.count - 1] + blocks.used, kBlockBytes - blocks.used);
-    void* block = PlatformBlockAllocate(kBlockBytes);  // within kMaxBlocks: see above
-    if (block == nullptr) return nullptr;
-    blocks.block[blocks.count++] = static_cast<char*>(block);
-    blocks.used = 0;
-  }
-  double* chunk = reinterpret_cast<double*>(blocks.block[blocks.count - 1] + blocks.used);
-  blocks.used += bytes;
-  return chunk;
-}
-
 // Where the first value of the next sweep of kept count k goes (the others
 // follow kChunkSweeps apart), or nullptr when no memory is left.
 double* NextSweep(int32_t k) {
   Kept& kept = state.kept[k];
   const int32_t c = kept.numsweeps / kChunkSweeps;
   if (kept.chunk[c] == nullptr) {
-    kept.chunk[c] = NewChunk(kChunkBytesPerComp * static_cast<size_t>(k));
-    if (kept.chunk[c] == nullptr) return nullptr;
+    const int32_t b = c / ChunksPerBlock(k);
+    if (kept.block[b] == nullptr) {
+      kept.block[b] = static_cast<char*>(PlatformBlockAllocate(kBlockBytes));
+      if (kept.block[b] == nullptr) return nullptr;
+    }
+    const size_t offset = static_cast<size_t>(c % ChunksPerBlock(k)) * kChunkBytesPerComp * static_cast<size_t>(k);
+    kept.chunk[c] = reinterpret_cast<double*>(kept.block[b] + offset);
+    PlatformBlockPrepare(kept.chunk[c], kChunkBytesPerComp * static_cast<size_t>(k));
   }
   return kept.chunk[c] + kept.numsweeps % kChunkSweeps;
 }
@@ -155,8 +147,15 @@ void FailLater(int32_t k, const char* path, const Problem& problem) {
   state.latecount = k;
 }
 
+// Gives back block b of count k, if it was taken.
+void FreeBlock(Kept& kept, int32_t b) {
+  if (kept.block[b] != nullptr) PlatformBlockFree(kept.block[b], kBlockBytes);
+  kept.block[b] = nullptr;
+}
+
 // Copies the kept sweeps of count k into columns 1..N of rows 1..3k, giving
-// each chunk back once copied, so that memory does not grow as the store does.
+// each block back once its chunks are copied, so that memory does not grow
+// as the store does.
 void FillStore(int32_t k) {
   Kept& kept = state.kept[k];
   for (int32_t c = 0; c * kChunkSweeps < kept.numsweeps; ++c) {
@@ -165,16 +164,18 @@ void FillStore(int32_t k) {
     for (int32_t j = 1; j <= 3 * k; ++j)  // column first + 1: column 0 unused
       std::memcpy(&xorig[j][first + 1], kept.chunk[c] + static_cast<size_t>(j - 1) * kChunkSweeps,
                   static_cast<size_t>(n) * sizeof(double));
-    PlatformBlockDiscard(kept.chunk[c], kChunkBytesPerComp * static_cast<size_t>(k));
     kept.chunk[c] = nullptr;
+    if ((c + 1) % ChunksPerBlock(k) == 0) FreeBlock(kept, c / ChunksPerBlock(k));
   }
 }
 
-// Forgets the kept sweeps of count k; their memory goes back with the store's
-// fill or with the blocks.
+// Forgets the kept sweeps of count k and gives back the blocks that still
+// hold any.
 void ReleaseCount(int32_t k) {
-  for (double*& chunk : state.kept[k].chunk) chunk = nullptr;
-  state.kept[k].numsweeps = 0;
+  Kept& kept = state.kept[k];
+  for (double*& chunk : kept.chunk) chunk = nullptr;
+  for (int32_t b = 0; b < kMaxBlocksPerCount; ++b) FreeBlock(kept, b);
+  kept.numsweeps = 0;
 }
 
 // The one read of the sample file for the turns of the counts 1..kmax: the
@@ -228,8 +229,6 @@ bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, Sampl
 
 void SampleRelease() {
   for (int32_t k = 1; k <= kMaxComps; ++k) ReleaseCount(k);
-  for (int32_t b = 0; b < blocks.count; ++b) PlatformBlockFree(blocks.block[b], kBlockBytes);
-  blocks.count = 0;
   state.lastkept = 0;
   state.latecount = 0;
 }
@@ -262,9 +261,9 @@ bool Select(int32_t numcomps, Failure* failure) {
     numobsns0 = state.kept[numcomps].numsweeps;
     ReleaseCount(numcomps);
   }
-  // 1/N with a 64-bit significand, rounded once to the stored double.
-  for (int32_t i = 1; i <= numobsns0; ++i)
-    yorig[i] = static_cast<double>(1.0L / static_cast<long double>(numobsns0));
+  // 1/N with a 64-bit significand, rounded to the stored double.
+  const double weight = numobsns0 > 0 ? static_cast<double>(Ext(1.0) / Ext(numobsns0)) : 0.0;
+  for (int32_t i = 1; i <= numobsns0; ++i) yorig[i] = weight;
   return true;
 }
 

@@ -1,8 +1,6 @@
 // Blocks with mmap and madvise on POSIX, VirtualAlloc on Windows.
 #include "platform/memory.h"
 
-#include <cstdint>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -15,34 +13,27 @@ void* PlatformBlockAllocate(size_t bytes) {
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void PlatformBlockDiscard(void* p, size_t bytes) {
-  if (bytes > 0) VirtualFree(p, bytes, MEM_DECOMMIT);  // a size of 0 would mean the whole region
-}
+void PlatformBlockPrepare(void*, size_t) {}
 
 void PlatformBlockFree(void* block, size_t) { VirtualFree(block, 0, MEM_RELEASE); }
 
 #else
 
-namespace {
-constexpr size_t kHugePageBytes = size_t{2} << 20;  // the transparent huge page of x86 Linux
-}
-
 void* PlatformBlockAllocate(size_t bytes) {
-  // Mapped with room to spare, then cut to the 2 MiB boundary inside it.
-  const size_t mapped = bytes + kHugePageBytes;
-  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  char* start = static_cast<char*>(p);
-  const size_t head = (kHugePageBytes - reinterpret_cast<uintptr_t>(start) % kHugePageBytes) % kHugePageBytes;
-  if (head > 0) munmap(start, head);
-  munmap(start + head + bytes, kHugePageBytes - head);
-#if defined(MADV_HUGEPAGE)
-  madvise(start + head, bytes, MADV_HUGEPAGE);  // a request: where it is refused, 4 KiB pages serve
-#endif
-  return start + head;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
 }
 
-void PlatformBlockDiscard(void* p, size_t bytes) { madvise(p, bytes, MADV_DONTNEED); }
+// Transparent huge pages would fault fewer times still, but fault a whole
+// 2 MiB at a time, so that every block's unused end takes memory as well.
+void PlatformBlockPrepare(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  (void)madvise(p, bytes, MADV_POPULATE_WRITE);  // refused by older kernels: the faults then serve
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
 
 void PlatformBlockFree(void* block, size_t bytes) { munmap(block, bytes); }
 

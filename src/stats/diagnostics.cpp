@@ -55,7 +55,7 @@ double SplitRhat(const Chains& chains) {
   const int64_t n = chains.length;
   if (n < 2 || chains.count < 1) return kNone;
   double means[kEssMaxChains], within = 0.0;
-  long double grand = 0.0L;
+  double grand = 0.0;
   for (int32_t c = 0; c < chains.count; ++c) {
     const Summary s = Summarise(chains.draw[c], n);
     means[c] = s.mean;

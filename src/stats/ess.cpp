@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "common/extended.h"
 #include "stats/elementary.h"
 
 namespace {
@@ -138,10 +139,10 @@ double LagSum(const uint8_t* x, int64_t n, double mean, int64_t t) {
     first += a;
     second += b;
   }
-  using ext = long double;
-  const ext m = mean;
-  return static_cast<double>(static_cast<ext>(products) - m * static_cast<ext>(first + second) +
-                             static_cast<ext>(count) * m * m);
+  // Exact operands (below 2^53), each step rounded to a 64-bit significand.
+  const Ext m(mean);
+  return static_cast<double>(Ext(static_cast<double>(products)) - m * Ext(static_cast<double>(first + second)) +
+                             Ext(static_cast<double>(count)) * m * m);
 }
 
 // A(t), the chains' mean autocovariance at lag t, into *value; false when
@@ -247,7 +248,7 @@ Ess EssOf(const ChainsOf<T>& chains, int64_t directlags) {
     return e;  // TooShort
   Lags<T> l{&chains, {}, directlags, nullptr};
   bool constant = true;
-  long double meanofmeans = 0.0L;
+  double meanofmeans = 0.0;
   for (int32_t k = 0; k < chains.count; ++k) {
     // The mean centres the draws only: four running sums in double.
     const T* x = chains.draw[k];

@@ -3,12 +3,13 @@
 // draws.
 //
 // Definitions, which the report's page states:
-// - mean: the sum over n, summed in long double (a 64-bit significand and a
-//   wider exponent range than double) and rounded once;
+// - mean: the sum over n, summed in Ext (a 64-bit significand, the same on
+//   every processor: common/extended.h) and rounded once;
 // - standard deviation: sqrt(sum (x - mean)^2 / (n - 1)), by the corrected
-//   two-pass sum: sum (x - m)^2 - (sum (x - m))^2 / n about the long double
-//   mean m, which takes out the error of m itself, so the digits shown are
-//   right also for draws that differ in their last bits; none for n < 2;
+//   two-pass sum: sum (x - m)^2 - (sum (x - m))^2 / n about the Ext mean m,
+//   which takes out the error of m itself, so the digits shown are right
+//   also for draws that differ in their last bits; the variance rounded to
+//   a double before its square root; none for n < 2;
 // - quantile p of x(1) <= ... <= x(n): at h = (n - 1) p, with i = floor(h),
 //   x(i + 1) + (h - i)(x(i + 2) - x(i + 1)): linear interpolation between
 //   order statistics (R's type 7, numpy's default), p in thousandths so

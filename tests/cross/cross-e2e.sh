@@ -10,6 +10,8 @@
 #                   CR LF, which must be the only difference.
 #           qemu32: CROSSDIR holds the 32-bit x86 Linux programs, run under
 #                   qemu-i386-static; everything must be byte for byte equal.
+#           qemuarm64: CROSSDIR holds the 64-bit ARM Linux programs, run
+#                   under qemu-aarch64-static; byte for byte equal as well.
 #   CASE    worked | boundary40 | generated50 | generated40 | badtoken
 #   NATIVE50, NATIVE40  the Linux programs (the test builds with the short
 #           pause will do: the pause is the only difference)
@@ -32,8 +34,10 @@ case $target in
     tool=/usr/lib/wine/wine64 lineends=crlf
     cross=(env "${ph_wine_env[@]}" WINEPREFIX="$wineprefix" "$tool" "$crossdir/parhistos${bins}_quick.exe")
     ;;
-  qemu32)
-    tool=$(command -v qemu-i386-static || echo qemu-i386-static) lineends=lf
+  qemu32 | qemuarm64)
+    tool=qemu-i386-static
+    [[ $target == qemuarm64 ]] && tool=qemu-aarch64-static
+    tool=$(command -v "$tool" || echo "$tool") lineends=lf
     cross=("$tool" "$crossdir/parhistos${bins}_quick")
     ;;
   *) ph_fail "unknown target" ;;

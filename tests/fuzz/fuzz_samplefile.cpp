@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/extended.h"
 #include "fuzz_support.h"
 #include "input/samplefile.h"
 #include "../sample_pass.h"
@@ -90,7 +91,7 @@ void Check(bool ok, const Failure& failure, const ShortRecord& shortrecord, cons
     FUZZ_CHECK(shortrecord.line == e.shortrecord.line);
     FUZZ_CHECK(shortrecord.count == e.shortrecord.count);
   }
-  const double weight = numobsns0 > 0 ? static_cast<double>(1.0L / numobsns0) : 0.0;
+  const double weight = numobsns0 > 0 ? static_cast<double>(Ext(1.0) / Ext(numobsns0)) : 0.0;
   for (int32_t i = 1; i <= numobsns0; ++i) {
     FUZZ_CHECK(SameDouble(yorig[i], weight));
     const std::vector<double>& values = e.sweeps[static_cast<size_t>(i - 1)];

@@ -11,6 +11,9 @@
 #             (every file on one line), or pervalue (a token per line, CR LF
 #             line ends, tabs and blank lines between)
 #
+# With PH_RUNNER set in the environment, PROGRAM runs through it (an
+# emulator such as qemu-aarch64-static, for a program of another processor).
+#
 # The expected files come from the independent reference model; regenerate
 # them after a deliberate format change with
 #   python3 scripts/refmodel.py --regen-golden
@@ -39,7 +42,7 @@ done
 
 # Relative folder name, run inside the scratch folder so the ready flag file
 # lands there too.
-(cd "$work" && "$prog" d </dev/null >"$work/console.txt" 2>&1)
+(cd "$work" && ${PH_RUNNER:+"$PH_RUNNER"} "$prog" d </dev/null >"$work/console.txt" 2>&1)
 rc=$?
 if [ "$rc" -ne 0 ]; then
   echo "FAIL $case/$3 ($layout): $(basename "$prog") exited with status $rc"
