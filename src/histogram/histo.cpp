@@ -211,8 +211,8 @@ void HistoGeometry(const double (*xorig)[kStoreCols], Histograms* h) {
 int32_t HistoBin(double x, double xmin, const SlotScale& s) {
   const Ext q = ((Ext(x) - xmin) * kBinFactor) / s.binwidth;
   if (!(q > Ext(-1) && q < Ext(kFreqBins))) return 0;  // outside the row, or nan
-  const int32_t b = ExtTrunc(q);
-  return b == 0 ? 1 : b;  // index 0 counts in bin 1
+  if (q < Ext(2)) return 1;                              // index 0 counts in bin 1
+  return ExtTrunc(q);
 }
 
 void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins) {

@@ -30,7 +30,7 @@ constexpr int32_t kChunkSweeps = 512;           // sweeps per chunk
 constexpr int32_t kMaxChunks = (kMaxSweeps + kChunkSweeps - 1) / kChunkSweeps;
 static_assert(kMaxChunks == 411);
 
-// The kept values of a count live in blocks of 2 MiB of its own, taken as
+// The kept values of a count live in blocks of 512 KiB of its own, taken as
 // the read needs them and handed out from their start in chunks, each made
 // present in one call as it is handed out: a chunk of count k holds
 // kChunkSweeps sweeps, k times 12 KiB, so a block holds ChunksPerBlock(k) of
@@ -41,13 +41,13 @@ static_assert(kMaxChunks == 411);
 // flushes the address translations, dearer than the copy). Every count at
 // its limit takes 411 chunks in at most kMaxBlocksPerCount blocks.
 constexpr size_t kChunkBytesPerComp = size_t{kChunkSweeps} * 3 * sizeof(double);
-constexpr size_t kBlockBytes = size_t{2} << 20;
+constexpr size_t kBlockBytes = size_t{512} << 10;
 constexpr int32_t ChunksPerBlock(int32_t k) {
   return static_cast<int32_t>(kBlockBytes / (kChunkBytesPerComp * static_cast<size_t>(k)));
 }
 constexpr int32_t kMaxBlocksPerCount = (kMaxChunks + ChunksPerBlock(kMaxComps) - 1) / ChunksPerBlock(kMaxComps);
 static_assert(kChunkBytesPerComp % kPlatformPageBytes == 0);
-static_assert(ChunksPerBlock(kMaxComps) == 14 && kMaxBlocksPerCount == 30);
+static_assert(ChunksPerBlock(kMaxComps) == 3 && kMaxBlocksPerCount == 137);
 
 // The sweeps of one component count k, in file order, laid out as the store
 // rows are: value v (from 0) of sweep s (from 0) is at

@@ -9,7 +9,7 @@
 // either is a failure, not a silent overflow. The kept values take at most
 // 209,999 sweeps x 3k doubles for each count k = 1..12: 393,118,128 bytes
 // (375 MiB) in all, held in chunks of 512 sweeps taken from each count's own
-// blocks of 2 MiB as the read finds them; a count's blocks are given back as
+// blocks of 512 KiB as the read finds them; a count's blocks are given back as
 // its selection copies them into the store.
 #pragma once
 

@@ -15,7 +15,7 @@
 // it but PlatformBlockPrepare, which then does less).
 constexpr size_t kPlatformPageBytes = 4096;
 
-// A block of `bytes` (a multiple of 2 MiB), reading as zeros; nullptr when
+// A block of `bytes` (a multiple of 64 KiB), reading as zeros; nullptr when
 // there is no memory or address space for it.
 void* PlatformBlockAllocate(size_t bytes);
 
