@@ -1,7 +1,7 @@
 // phbench: how long a run of parhistos50 takes against two floors of
 // reading its sample file, on one synthetic run made by genrun.
 //
-// Usage: phbench PARHISTOS50 GENRUN WORKDIR [REPS [PARHISTOS50_32]]
+// Usage: phbench [--report REPORT] PARHISTOS50 GENRUN WORKDIR [REPS [PARHISTOS50_32]]
 // Makes WORKDIR/run (400,000 sweeps, kmax 12, seed 5) unless it is there,
 // then, REPS times (default 5), one after the other:
 //   run:      parhistos50 from its start to the line "Press key to finish";
@@ -15,6 +15,10 @@
 //   floor 1:  one splitting pass plus one converting pass: the cost of
 //             reading the file once;
 // each pass reading through one static 1 MiB buffer like the scanner.
+//   report:   with --report, parhistos-report on the same run, whole, its
+//             processor time and peak memory against parhistos50's up to
+//             its prompt (user and system time from /proc/PID/stat then),
+//             and the size of its page.
 // Prints the processor, the medians, the run's ratio to each floor and its
 // peak memory (max RSS), and the 32-bit run's ratio to the run. The ratios of the fastest times are printed too: on
 // a busy machine they are the steadier figures.
@@ -120,7 +124,25 @@ struct RunResult {
   std::string exe;   // what the kernel ran: the program, or its interpreter
   std::string seen;  // the program's output
   int status;
+  double cpu;        // processor time (user and system) up to the line
 };
+
+// Processor time of process `pid` so far: user and system time from
+// /proc/PID/stat, in clock ticks converted to seconds.
+double CpuOf(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return 0;
+  char text[1024];
+  size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = '\0';
+  const char* at = std::strrchr(text, ')');  // past the command's name
+  unsigned long user = 0, system = 0;
+  if (at == nullptr || std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+    return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // The file that process `pid` runs, as the kernel sees it: under an
 // interpreter registered with binfmt_misc (qemu-user), the interpreter.
@@ -162,6 +184,7 @@ RunResult Run(const char* program, const char* workdir) {
     seen.append(chunk, static_cast<size_t>(n));
     if (t1 == Clock::time_point{} && seen.find(kDoneLine) != std::string::npos) {
       t1 = Clock::now();
+      result.cpu = CpuOf(pid);
       result.exe = ExeOf(pid);
       close(in[1]);  // the key press
       in[1] = -1;
@@ -206,6 +229,32 @@ bool RanNatively(const char* program, const RunResult& r) {
   std::printf("32-bit build: the kernel runs it through %s (emulation): its timing is skipped\n",
               r.exe.empty() ? "an unknown interpreter" : r.exe.c_str());
   return false;
+}
+
+// A whole run of `report run` in `workdir`: its processor time and peak
+// memory from wait4.
+struct ReportRun {
+  double cpu;
+  long maxrsskib;
+};
+ReportRun RunReport(const char* report, const char* workdir) {
+  std::fflush(stdout);  // else the child's copy of the buffer is written twice
+  pid_t pid = fork();
+  if (pid < 0) Die("fork");
+  if (pid == 0) {
+    if (chdir(workdir) != 0 || freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    execl(report, report, "run", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) Die("wait4");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "phbench: %s failed (status %d)\n", report, status);
+    std::exit(1);
+  }
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {secs(usage.ru_utime) + secs(usage.ru_stime), usage.ru_maxrss};
 }
 
 double Median(std::vector<double> v) {
@@ -255,8 +304,14 @@ void MakeRun(const char* genrun, const std::string& rundir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* report = nullptr;
+  if (argc > 2 && std::strcmp(argv[1], "--report") == 0) {
+    report = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: phbench PARHISTOS50 GENRUN WORKDIR [REPS]\n");
+    std::fprintf(stderr, "usage: phbench [--report REPORT] PARHISTOS50 GENRUN WORKDIR [REPS [PARHISTOS50_32]]\n");
     return 2;
   }
   const char* program = argv[1];
@@ -279,14 +334,21 @@ int main(int argc, char** argv) {
   // One untimed run of the 32-bit build tells how the kernel runs it.
   if (program32 == nullptr) std::printf("32-bit build: not given, not timed\n");
   else if (!RanNatively(program32, Run(program32, workdir.c_str()))) program32 = nullptr;
-  std::vector<double> runs, runs32, floors12, floors1;
-  long maxrss = 0, maxrss32 = 0;
+  std::vector<double> runs, runs32, floors12, floors1, cpus, reportcpus;
+  long maxrss = 0, maxrss32 = 0, reportrss = 0;
   long checksum = 0;
   for (int r = 1; r <= reps; ++r) {
     RunResult run = RunOrDie(program, workdir.c_str());
     runs.push_back(run.seconds);
+    cpus.push_back(run.cpu);
     maxrss = std::max(maxrss, run.maxrsskib);
     std::printf("rep %d: run %.3f s", r, run.seconds);
+    if (report != nullptr) {
+      const ReportRun rr = RunReport(report, workdir.c_str());
+      reportcpus.push_back(rr.cpu);
+      reportrss = std::max(reportrss, rr.maxrsskib);
+      std::printf(", report %.2f s of processor time against %.2f s", rr.cpu, run.cpu);
+    }
     if (program32 != nullptr) {
       RunResult run32 = RunOrDie(program32, workdir.c_str());
       runs32.push_back(run32.seconds);
@@ -309,6 +371,16 @@ int main(int argc, char** argv) {
   Ratio("run", runs, "floor 12", floors12, "at most 0.5");
   Ratio("run", runs, "floor 1", floors1, "at most 0.75");
   std::printf("peak memory of the run (max RSS): %.1f MiB\n", static_cast<double>(maxrss) / 1024.0);
+  if (report != nullptr) {
+    struct stat page {};
+    if (stat((rundir + "/ParHistos.html").c_str(), &page) != 0) Die(rundir + "/ParHistos.html");
+    std::printf("report: median processor time %.2f s, parhistos50's up to its prompt %.2f s\n",
+                Median(reportcpus), Median(cpus));
+    Ratio("report", reportcpus, "parhistos50", cpus, "at most 2 (processor time)");
+    std::printf("peak memory of the report: %.1f MiB, %.2f times the run's (target at most 1.2)\n",
+                static_cast<double>(reportrss) / 1024.0, static_cast<double>(reportrss) / static_cast<double>(maxrss));
+    std::printf("the report's page: %lld bytes (target at most 4 MB)\n", static_cast<long long>(page.st_size));
+  }
   if (!runs32.empty()) {
     std::printf("median run 32-bit: %.3f s, fastest %.3f s (the 32-bit x86 build, run natively)\n",
                 Median(runs32), *std::min_element(runs32.begin(), runs32.end()));

@@ -5,7 +5,11 @@
 # Linux build's run against it, where the kernel runs 32-bit programs natively.
 # It runs once on each processor in turn, pinned there (taskset) with every
 # side of each ratio, and prints the ratios of each: processors of one
-# machine may differ (a virtual machine's more than most).
+# machine may differ (a virtual machine's more than most). With each run it
+# measures parhistos-report on the same run: its processor time and peak
+# memory against parhistos50's and its page's size; then, where Chromium is
+# installed, headless Chromium's time to a screenshot of the page against an
+# empty one.
 # Usage: scripts/bench.sh [REPS]   (build folders: $BENCH_BUILD, default build-bench,
 #                                    and $BENCH_BUILD32, default build-bench-m32;
 #                                    work folder: $BENCH_WORK, default /tmp/parhistos-bench)
@@ -15,7 +19,7 @@ build=${BENCH_BUILD:-$root/build-bench}
 build32=${BENCH_BUILD32:-$root/build-bench-m32}
 work=${BENCH_WORK:-/tmp/parhistos-bench}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF -DPARHISTOS_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target parhistos50 genrun phbench >/dev/null
+cmake --build "$build" -j2 --target parhistos50 parhistos-report genrun phbench >/dev/null
 # The 32-bit build needs g++-multilib (scripts/install-deps.sh bench); without
 # it the benchmark goes on without the 32-bit run.
 program32=()
@@ -29,6 +33,23 @@ fi
 mkdir -p "$work"
 for cpu in $(seq 0 $(($(nproc) - 1))); do
   echo "== CPU $cpu (the run, the floors and the 32-bit run all pinned to it)"
-  taskset -c "$cpu" "$build/bench/phbench" "$build/parhistos50" "$build/tests/tools/genrun" "$work" \
+  taskset -c "$cpu" "$build/bench/phbench" --report "$build/parhistos-report" "$build/parhistos50" \
+    "$build/tests/tools/genrun" "$work" \
     "${1:-5}" "${program32[@]}"
 done
+# Chromium's time to a screenshot of the page (1280 x 1000, as a screen
+# shows it) against an empty page's, alternately, medians.
+command -v chromium >/dev/null || { echo "report: chromium missing, its time not measured"; exit 0; }
+printf '<!DOCTYPE html>\n<html><body></body></html>\n' >"$work/empty.html"
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+empty=() full=()
+for ((r = 1; r <= ${1:-5}; ++r)); do
+  for page in empty.html run/ParHistos.html; do
+    start=$(date +%s%N)
+    bash "$root/tests/report/shoot.sh" "$work/$page" "$work/shot.png" 1280,1000
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    if [[ $page == empty.html ]]; then empty+=("$ms"); else full+=("$ms"); fi
+  done
+done
+e=$(printf '%s\n' "${empty[@]}" | median) f=$(printf '%s\n' "${full[@]}" | median)
+awk -v e="$e" -v f="$f" 'BEGIN { printf "Chromium to a screenshot (median): page %.2f s, empty page %.2f s: %.2f s more (target at most 1 s)\n", f / 1000, e / 1000, (f - e) / 1000 }'

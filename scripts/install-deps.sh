@@ -9,7 +9,11 @@
 #   test     the test suite: GoogleTest, tmux (the key-wait test), headless
 #            Chromium, xmllint and python3 (the HTML report's tests and the
 #            documents' links), python3-numpy (the report's summary numbers
-#            checked by an independent computation), file, dpkg-dev, man-db, groff-base and
+#            checked by an independent computation), r-cran-posterior (the
+#            report's effective sample sizes, Monte Carlo errors and R-hat
+#            checked against R's posterior package; it brings R: on a fresh
+#            Debian 12 with the rest of this purpose, 45 more packages, 60 MB
+#            to download, 95 MB installed), file, dpkg-dev, man-db, groff-base and
 #            lintian (the install and package checks: the .deb's files, its
 #            manual pages rendered, Debian's package checker) (scripts/test.sh,
 #            scripts/test-sanitizers.sh, scripts/test-wine32.sh)
@@ -41,7 +45,7 @@ packages_of() {  # packages_of PURPOSE: prints its packages, one a line
   case $1 in
     build) printf '%s\n' cmake g++ make libfast-float-dev ;;
     test) printf '%s\n' cmake g++ make libfast-float-dev libgtest-dev tmux chromium libxml2-utils python3 \
-      python3-numpy file dpkg-dev man-db groff-base lintian ;;
+      python3-numpy r-cran-posterior file dpkg-dev man-db groff-base lintian ;;
     cross) printf '%s\n' g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine64 \
       qemu-user-static g++-multilib clang libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
       file unzip libfast-float-dev ;;

@@ -5,10 +5,15 @@
 #   docs/example-report.html  the example run's page itself
 #   docs/report-counts.png    its top: the heading and the counts chart
 #   docs/report-checks.png    its section of the run's own checks
-#   docs/report-k3.png        its section of k = 3 components
-#   docs/report-mixture.png   the section of k = 2 of the mixture run of
-#                             tests/report/make_run.py (--names weight,mean,
-#                             variance): overlays and a constant parameter
+#   docs/report-k3.png        the top of its section of k = 3 components: the
+#                             summary, the overlays, the first component's
+#                             panels with their traces and its pair plots
+#   docs/report-mixture.png   the top of the section of k = 2 of the mixture
+#                             run of tests/report/make_run.py (--names
+#                             weight,mean,variance): overlays and a constant
+#   docs/report-switching.png the top of the section of k = 2 of its slow
+#                             run, whose components switch labels, above the
+#                             same with --order-by mean
 # The copied files get the time of the example's last commit, which the page
 # shows, so the page changes only when the programs or the example do.
 # Usage: scripts/screenshots.sh   (Chromium from `scripts/install-deps.sh test`)
@@ -33,27 +38,41 @@ touch -d "$stamp" run1/Init.d run1/1.Par run1/ParHistos.d
 mkdir -p "$root/docs"
 cp run1/ParHistos.html "$root/docs/example-report.html"
 
-# The mixture run, with the same time stamps.
+# The mixture run and the slow run, with the same time stamps.
 python3 "$root/tests/report/make_run.py" mixture mixture
 "$build/parhistos50" mixture </dev/null >/dev/null
 touch -d "$stamp" mixture/Init.d mixture/1.Par mixture/ParHistos.d
 "$build/parhistos-report" --names weight,mean,variance mixture >/dev/null
+python3 "$root/tests/report/make_run.py" slow slow
+"$build/parhistos50" slow </dev/null >/dev/null
+touch -d "$stamp" slow/Init.d slow/1.Par slow/ParHistos.d
+cp -r slow ordered
+"$build/parhistos-report" --names weight,mean,variance slow >/dev/null
+"$build/parhistos-report" --names weight,mean,variance --order-by mean ordered >/dev/null
 
 # The page's section borders (h2, #d5dbe3): above the counts, the checks,
-# then above each k = 1, 2, ... Each picture ends 12 pixels above the next
-# border; a section's picture starts right below its own.
-crop() {  # crop SHOT FROM-BORDER TO-BORDER OUT: the rows between two borders
+# then above each k = 1, 2, ... A picture starts right below its border and
+# ends 12 pixels above the next, or after at most MOST rows.
+crop() {  # crop SHOT FROM-BORDER TO-BORDER OUT [MOST]
   local -a rules
   mapfile -t rules < <(python3 "$png" rules "$1" d5dbe3)
   ((${#rules[@]} > $3)) || { echo "screenshots: $1: found ${#rules[@]} section borders, expected $(($3 + 1))" >&2; exit 1; }
   local top=$(( $2 < 0 ? 0 : rules[$2] + 1 ))
-  python3 "$png" crop "$1" "$top" $((rules[$3] - 12 - top)) "$root/docs/$4"
+  local height=$((rules[$3] - 12 - top))
+  local most=${5:-$height}
+  ((height <= most)) || height=$most
+  python3 "$png" crop "$1" "$top" "$height" "$4"
 }
-bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,9000
-crop page.png -1 1 report-counts.png
-crop page.png 1 2 report-checks.png
-crop page.png 4 5 report-k3.png
-bash "$root/tests/report/shoot.sh" "$tmp/mixture/ParHistos.html" "$tmp/mixture.png" 1280,6000
-crop mixture.png 3 4 report-mixture.png
+bash "$root/tests/report/shoot.sh" "$tmp/run1/ParHistos.html" "$tmp/page.png" 1280,16000
+crop page.png -1 1 "$root/docs/report-counts.png"
+crop page.png 1 2 "$root/docs/report-checks.png"
+crop page.png 4 5 "$root/docs/report-k3.png" 1330
+bash "$root/tests/report/shoot.sh" "$tmp/mixture/ParHistos.html" "$tmp/mixture.png" 1280,9000
+crop mixture.png 3 4 "$root/docs/report-mixture.png" 1560
+bash "$root/tests/report/shoot.sh" "$tmp/slow/ParHistos.html" "$tmp/slow.png" 1280,9000
+bash "$root/tests/report/shoot.sh" "$tmp/ordered/ParHistos.html" "$tmp/ordered.png" 1280,9000
+crop slow.png 3 4 switched.png 1010
+crop ordered.png 3 4 ordered-k2.png 1010
+python3 "$png" stack "$root/docs/report-switching.png" switched.png ordered-k2.png
 echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png," \
-  "docs/report-k3.png, docs/report-mixture.png"
+  "docs/report-k3.png, docs/report-mixture.png, docs/report-switching.png"

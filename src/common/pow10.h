@@ -1,6 +1,9 @@
-// Powers of ten as doubles, for the report's scales.
-// kExactPow10 holds the ones a double represents exactly; NearestPow10 gives
-// every other one the report needs, correctly rounded. Nothing here fails.
+// Powers of ten as doubles, for the report's scales and the statistics'
+// bars. kExactPow10 holds the ones a double represents exactly (the token
+// scanner's one-step conversion uses them too); NearestPow10 gives every
+// other one the report needs, correctly rounded; DecimalExponent the power
+// of ten of a value, the same on every platform (no C library logarithm).
+// Nothing here fails.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +23,8 @@ static_assert(11920928955078125 > (int64_t{1} << 53));  // 5^23 does not
 // 0 <= e <= 22, correctly rounded up to e = 308 and down to the smallest
 // subnormal; 0 beyond either end (never infinite).
 double NearestPow10(int e);
+
+// The decimal exponent of `value` > 0, from its shortest scientific text:
+// floor(log10(value)) for all but the values within a rounding step below
+// a power of ten, which get the exponent above.
+int DecimalExponent(double value);

@@ -52,8 +52,8 @@ bool IsInfoOption(int argc, char** argv) {
 }
 
 int TakeDataFolder(const char* program, int argc, char** argv, char* folder, const FolderFile* files,
-                   size_t count) {
-  if (argc < 2 || argv[1][0] == '\0') return UsageError(program, "no data folder given");
+                   size_t count, const char* usage) {
+  if (argc < 2 || argv[1][0] == '\0') return UsageError(program, "no data folder given", usage);
   size_t longest = 0;
   for (size_t i = 0; i < count; ++i) longest = std::max(longest, std::strlen(files[i].suffix));
   const int maxname = MaxFolderName(longest);
@@ -65,8 +65,8 @@ int TakeDataFolder(const char* program, int argc, char** argv, char* folder, con
   return 0;
 }
 
-int UsageError(const char* program, const char* problem) {
-  PlatformPrintText(stderr, "%s: %s\nusage: %s DATAFOLDER\n", program, problem, program);
+int UsageError(const char* program, const char* problem, const char* usage) {
+  PlatformPrintText(stderr, "%s: %s\nusage: %s %s\n", program, problem, program, usage);
   return HoldConsoleAndReturn(2);
 }
 

@@ -38,13 +38,15 @@ bool IsInfoOption(int argc, char** argv);
 // longest suffix's path, with a temporary name added, within the platform's
 // limit); copies it into `folder` (kFolderPathCap bytes) and builds the path
 // "folder + suffix" of each of the `count` files. Returns 0, or prints the
-// message on standard error, holds the console and returns 2.
+// message on standard error, holds the console and returns 2. `usage` is
+// what the program's usage line shows after its name.
 int TakeDataFolder(const char* program, int argc, char** argv, char* folder, const FolderFile* files,
-                   size_t count);
+                   size_t count, const char* usage = "DATAFOLDER");
 
-// Prints "program: problem" and the usage line on standard error, holds the
-// console and returns 2, the exit status of a bad command line.
-int UsageError(const char* program, const char* problem);
+// Prints "program: problem" and the usage line "usage: program USAGE" on
+// standard error, holds the console and returns 2, the exit status of a bad
+// command line.
+int UsageError(const char* program, const char* problem, const char* usage = "DATAFOLDER");
 
 // Makes the console text written so far visible at once, also through a
 // pipe. Returns false when standard output cannot be written; the first

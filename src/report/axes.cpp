@@ -100,24 +100,53 @@ void DrawFrame(Markup* m, const Axes& a, const char* cls) {
   EndEmpty(m);
 }
 
+// A path of class `cls` from `count` segments, segment i from (x0[i],
+// y0[i]) to x1 across (`across`) or to y1 down: one element for all of an
+// axis's grid lines or tick marks.
+void DrawSegments(Markup* m, const char* cls, int count, const double* x0, const double* y0, double end,
+                  bool across) {
+  if (count == 0) return;
+  Tag(m, "path");
+  Attr(m, "class", cls);
+  Put(m, " d=\"");
+  for (int i = 0; i < count; ++i) {
+    Put(m, "M");
+    PutPx(m, x0[i]);
+    Put(m, " ");
+    PutPx(m, y0[i]);
+    Put(m, across ? "H" : "V");
+    PutPx(m, end);
+  }
+  Put(m, "\"");
+  EndEmpty(m);
+}
+
 void DrawYAxis(Markup* m, const Axes& a, bool integral) {
   DrawFrame(m, a, "frame");
   Ticks ticks;
   AxisTicks(a.ylo, a.yhi, a.bottom - a.top, false, integral, &ticks);
+  double x[kMaxTicks], y[kMaxTicks];
+  int lines = 0;
   for (int i = 0; i < ticks.count; ++i) {
-    const double y = MapY(a, ticks.value[i]);
-    if (ticks.value[i] > a.ylo) DrawLine(m, "grid", a.left + 0.5, y, a.right - 0.5, y);
-    DrawText(m, nullptr, "end", a.left - 6, y + 4, ticks.label[i]);
+    if (!(ticks.value[i] > a.ylo)) continue;
+    x[lines] = a.left + 0.5;
+    y[lines++] = MapY(a, ticks.value[i]);
   }
+  DrawSegments(m, "grid", lines, x, y, a.right - 0.5, true);
+  for (int i = 0; i < ticks.count; ++i) DrawText(m, nullptr, "end", a.left - 6, MapY(a, ticks.value[i]) + 4, ticks.label[i]);
 }
 
 void DrawXAxis(Markup* m, const Axes& a, double width, double labely) {
   Ticks ticks;
   AxisTicks(a.xlo, a.xhi, a.right - a.left, true, false, &ticks);
+  double x[kMaxTicks], y[kMaxTicks];
   for (int i = 0; i < ticks.count; ++i) {
-    const double x = MapX(a, ticks.value[i]);
-    DrawLine(m, "tick", x, a.bottom, x, a.bottom + 4);
+    x[i] = MapX(a, ticks.value[i]);
+    y[i] = a.bottom;
+  }
+  DrawSegments(m, "tick", ticks.count, x, y, a.bottom + 4, false);
+  for (int i = 0; i < ticks.count; ++i) {
     const double half = static_cast<double>(std::strlen(ticks.label[i])) * kLabelCharWidth / 2;
-    if (x - half >= 1 && x + half <= width - 1) DrawText(m, nullptr, "middle", x, labely, ticks.label[i]);
+    if (x[i] - half >= 1 && x[i] + half <= width - 1) DrawText(m, nullptr, "middle", x[i], labely, ticks.label[i]);
   }
 }

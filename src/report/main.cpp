@@ -1,23 +1,33 @@
 // parhistos-report: draws a data folder's results as one page to open in a
-// web browser: the histograms of the plot file ParHistos.d and the number of
-// sweeps of each component count, counted from Init.d and 1.Par with the
-// programs' own readers.
+// web browser: the histograms of the sample file 1.Par's values, the Monte
+// Carlo error of every number, the run's own checks and the number of
+// sweeps of each component count, read with the programs' own readers (and
+// with --plot-bins the plot file ParHistos.d's own histograms), and writes
+// every number of the page as JSON beside it.
 //
-// Usage: parhistos-report [--names FIRST,SECOND,THIRD] DATAFOLDER | -h | --help | --version
-// --names gives the three parameter slots names for the page's axes and
-// headings; without it they are "first value", "second value", "third value".
+// Usage: parhistos-report [OPTIONS] DATAFOLDER | -h | --help | --version
+// Options, before or after the folder:
+//   --names FIRST,SECOND,THIRD  the three parameter slots' names for the
+//     page's axes and headings; without it "first value", "second value",
+//     "third value";
+//   --bins N       bars per histogram, 1..499 (default: the plot file's bin
+//     count, or 50 without one);
+//   --order-by SLOT  relabel the components of every sweep in ascending
+//     order of slot SLOT (1, 2, 3 or its name), for the report only;
+//   --plot-bins    draw the plot file's own histograms instead.
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
-// writes DATAFOLDER/ParHistos.html, nothing else. The folder name may be as
-// long as the platform's path limit allows with the page's temporary name
-// added (platform/cmdline.h); the path buffers are sized for that.
+// writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
+// else. The folder name may be as long as the platform's path limit allows
+// with the page's temporary name added (platform/cmdline.h); the path
+// buffers are sized for that.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. A missing plot file or sample file leaves its part
 // out of the page, with a note there and a warning line; with neither part,
-// or with a malformed file, no page is written. The page is written under a
-// temporary name of this run's own and moved into place by one rename once
-// complete; a failed or interrupted run removes it and leaves an earlier
-// page as it was.
+// or with a malformed file, nothing is written. The page and the JSON are
+// written under temporary names of this run's own and moved into place by
+// one rename each once complete; a failed or interrupted run removes them
+// and leaves earlier ones as they were.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +40,7 @@
 #include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
+#include "report/jsonout.h"
 #include "report/page.h"
 #include "report/plotmatch.h"
 #include "report/plotread.h"
@@ -45,13 +56,15 @@ char DataFolderInit[kFolderPathCap];
 char DataFolder1Par[kFolderPathCap];
 char DataFolderPlot[kFolderPathCap];
 char DataFolderPage[kFolderPathCap];
+char DataFolderJson[kFolderPathCap];
 const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
                                    {DataFolder1Par, "/1.Par"},
                                    {DataFolderPlot, "/ParHistos.d"},
-                                   {DataFolderPage, "/ParHistos.html"}};
+                                   {DataFolderPage, "/ParHistos.html"},
+                                   {DataFolderJson, "/ParHistos.json"}};
 
 PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-SweepStats sweepstats;  // about 1 MB, static: see report/sweepstats.h
+SweepStats sweepstats;  // about 8 MB, static: see report/sweepstats.h
 Page page;
 
 // Names of the three parameter slots, from --names: 1..kSlotNameMax bytes
@@ -63,8 +76,22 @@ const char kNamesUsage[] =
     "--names weight,mean,variance";
 static_assert(kSlotNameMax == 40, "kNamesUsage states the limit");
 
-// Bins per parameter without a plot file: parhistos50's.
+// Bars per histogram without --bins or a plot file: parhistos50's bins.
 constexpr int32_t kReportBins = 50;
+const char kBinsUsage[] = "--bins takes a number of bars from 1 to 499";
+static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the limit");
+
+// What the usage line shows after the program's name.
+const char kUsage[] = "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] DATAFOLDER";
+
+// The command line's options and its one data folder.
+struct Options {
+  const char* folder = nullptr;
+  int32_t bins = 0;  // 0: as the plot file has them
+  const char* orderby = nullptr;
+  bool plotbins = false;
+};
+Options options;
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -73,25 +100,36 @@ int PrintInfo(const char* option) {
   } else {
     PlatformPrintText(
         stdout,
-        "usage: %s [--names FIRST,SECOND,THIRD] DATAFOLDER\n"
+        "usage: %s %s\n"
         "       %s -h | --help | --version\n"
         "\n"
         "Draws a sampling run's results as one page, DATAFOLDER/ParHistos.html, to\n"
-        "open in a web browser: the number of sweeps of each component count (read\n"
-        "from DATAFOLDER/Init.d and DATAFOLDER/1.Par) and the histograms of the plot\n"
-        "file DATAFOLDER/ParHistos.d. The page needs nothing else: no network, no\n"
-        "script. Without the plot file or the sample file it leaves that part out and\n"
-        "says so. A data folder named like an option is given as ./--help.\n"
+        "open in a web browser, with every number of it in DATAFOLDER/ParHistos.json:\n"
+        "the number of sweeps of each component count with the Monte Carlo error of\n"
+        "its share, and for each count the summary, effective sample sizes, trace and\n"
+        "histogram of every parameter's values (from DATAFOLDER/Init.d and\n"
+        "DATAFOLDER/1.Par), and the plot file DATAFOLDER/ParHistos.d's histograms on\n"
+        "request. The page needs nothing else: no network, no script. Without the plot\n"
+        "file or the sample file it leaves that part out and says so. A data folder\n"
+        "named like an option is given as ./--help.\n"
         "\n"
+        "Options, before or after the folder:\n"
         "--names FIRST,SECOND,THIRD  names of the three parameter slots (the first,\n"
         "    second and third value of each component), for the page's headings and\n"
         "    axes, e.g. --names weight,mean,variance; each of 1 to 40 bytes. Without\n"
         "    it: \"first value\", \"second value\", \"third value\".\n"
+        "--bins N  bars per histogram, 1 to 499; without it the plot file's bin count\n"
+        "    (50 or 40), or 50.\n"
+        "--order-by SLOT  relabel the components of every sweep in ascending order of\n"
+        "    slot SLOT (1, 2, 3, or its name from --names), for the report only: for\n"
+        "    runs whose components swap labels from sweep to sweep.\n"
+        "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
+        "    or parhistos40 wrote them) in place of the bars of the values.\n"
         "\n"
         "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
         "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
         "written (an earlier page stays as it was); 2 for a bad command line.\n",
-        kProgram, kProgram);
+        kProgram, kUsage, kProgram);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -117,22 +155,75 @@ bool ReadSlotNames(const char* list) {
   return true;
 }
 
-// Takes the options before the data folder (--names), leaving argv[1] the
-// folder. Returns 0 or an exit status.
-int TakeOptions(int* argc, char*** argv) {
-  if (*argc < 2 || std::strcmp((*argv)[1], "--names") != 0) return 0;
-  if (*argc < 3 || !ReadSlotNames((*argv)[2])) return UsageError(kProgram, kNamesUsage);
-  for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
-  (*argv)[2] = (*argv)[0];
-  *argv += 2;
-  *argc -= 2;
+// A whole number of 1..most written in digits alone, into *value.
+bool ReadCount(const char* text, int32_t most, int32_t* value) {
+  int64_t v = 0;
+  if (*text == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || v > most) return false;
+    v = v * 10 + (*c - '0');
+  }
+  if (v < 1 || v > most) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+// The slot that --order-by names: its number, or its name from --names.
+int32_t OrderSlot(const char* text) {
+  int32_t slot = 0;
+  if (ReadCount(text, 3, &slot)) return slot;
+  for (int s = 0; s < 3; ++s)
+    if (std::strcmp(text, page.slotnames[s]) == 0) return s + 1;
   return 0;
 }
 
-// Checks the command line and builds the paths. Returns 0 or an exit status.
-int BuildPaths(int argc, char** argv) {
-  if (argc > 2) return UsageError(kProgram, "one data folder at a time");
-  return TakeDataFolder(kProgram, argc, argv, DataFileName, kFolderFiles, std::size(kFolderFiles));
+// Takes the command line's options, wherever they stand, and its data
+// folder. Returns 0 or an exit status.
+int TakeOptions(int argc, char** argv) {
+  int folders = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
+                        std::strcmp(arg, "--order-by") == 0;
+    if (valued && i + 1 == argc) {
+      char problem[64];
+      std::snprintf(problem, sizeof problem, "%s needs a value", arg);
+      return UsageError(kProgram, std::strcmp(arg, "--names") == 0 ? kNamesUsage : problem, kUsage);
+    }
+    if (std::strcmp(arg, "--names") == 0) {
+      if (!ReadSlotNames(argv[++i])) return UsageError(kProgram, kNamesUsage, kUsage);
+      for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
+    } else if (std::strcmp(arg, "--bins") == 0) {
+      if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
+    } else if (std::strcmp(arg, "--order-by") == 0) {
+      options.orderby = argv[++i];
+    } else if (std::strcmp(arg, "--plot-bins") == 0) {
+      options.plotbins = true;
+    } else if (arg[0] == '-' && arg[1] == '-') {
+      char problem[kPlatformTextCap / 2];
+      std::snprintf(problem, sizeof problem, "unknown option %.200s", arg);
+      return UsageError(kProgram, problem, kUsage);
+    } else {
+      options.folder = arg;
+      ++folders;
+    }
+  }
+  if (folders > 1) return UsageError(kProgram, "one data folder at a time", kUsage);
+  if (options.plotbins && options.bins > 0)
+    return UsageError(kProgram, "--bins and --plot-bins exclude each other: the plot file has its own bins", kUsage);
+  if (options.plotbins && options.orderby != nullptr)
+    return UsageError(kProgram, "--order-by and --plot-bins exclude each other: the plot file keeps the sample "
+                      "file's labels", kUsage);
+  if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
+    return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
+  return 0;
+}
+
+// Builds the paths of the data folder. Returns 0 or an exit status.
+int BuildPaths(const char* program0) {
+  char* argv[] = {const_cast<char*>(program0), const_cast<char*>(options.folder)};
+  return TakeDataFolder(kProgram, options.folder != nullptr ? 2 : 1, argv, DataFileName, kFolderFiles,
+                        std::size(kFolderFiles), kUsage);
 }
 
 // Looks at an input file: there or not, its size and time. A file that is
@@ -166,7 +257,10 @@ bool CountSweeps(Failure* failure) {
   if (page.kmax < 1) return true;  // no count: the programs do not read the sample file either
   ShortRecord shortrecord;
   const int32_t numbins = page.plot != nullptr && PlotBins(*page.plot) > 0 ? PlotBins(*page.plot) : kReportBins;
-  if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, &sweepstats, &shortrecord, failure)) return false;
+  StatsOptions how;
+  how.numbars = options.bins > 0 ? options.bins : numbins;
+  how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
+  if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, how, &sweepstats, &shortrecord, failure)) return false;
   if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = sweepstats.count[k].numsweeps;
   page.stats = &sweepstats;
@@ -188,16 +282,17 @@ void CountList(char* text, size_t size, Has has) {
 // plot file's heights.
 void CheckHeights() {
   if (page.stats == nullptr) return;
+  for (int32_t k = 1; k <= kMaxComps; ++k)
+    page.plotmatches[k] = page.plot->firstrecord[k] >= 0 && CountMatches(*page.plot, *page.stats, k);
   char differ[64];
   CountList(differ, sizeof differ, [](int32_t k) {
-    return page.plot->firstrecord[k] >= 0 && page.stats->count[k].numsweeps > 0 &&
-           !CountMatches(*page.plot, *page.stats, k);
+    return page.plot->firstrecord[k] >= 0 && page.stats->count[k].numsweeps > 0 && !page.plotmatches[k];
   });
   if (std::strcmp(differ, "none") == 0) return;
   char note[kPageNoteCap];
   std::snprintf(note, sizeof note,
                 "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
-                "gives in their bins. Their panels show the plot file's heights.",
+                "gives in their bins. With --plot-bins, their panels show the plot file's heights.",
                 differ);
   Warn(DataFolderPlot, "its heights differ from the sample file's sweeps; the page says so", note);
 }
@@ -226,12 +321,17 @@ void CheckMatch() {
   Warn(DataFolderPlot, "its counts differ from the sample file's; the page says so", note);
 }
 
-// Writes the page under its temporary name and moves it into place.
+// Writes the page and the JSON under their temporary names and moves them
+// into place, the page first.
 bool WritePage(Failure* failure) {
   PendingFile pagefile{DataFolderPage, "the report"};
-  if (!PendingMayReplace(pagefile, failure) || !PendingCreate(&pagefile, failure)) return false;
-  const int writeerr = PageWrite(pagefile.stream, page);
-  return PendingFinish(&pagefile, writeerr, failure);
+  PendingFile jsonfile{DataFolderJson, "the report's numbers"};
+  if (!PendingMayReplace(pagefile, failure) || !PendingMayReplace(jsonfile, failure) ||
+      !PendingCreate(&pagefile, failure) || !PendingCreate(&jsonfile, failure))
+    return false;
+  const int pageerr = PageWrite(pagefile.stream, page);
+  const int jsonerr = JsonWrite(jsonfile.stream, page);
+  return PendingFinish(&pagefile, pageerr, failure) && PendingFinish(&jsonfile, jsonerr, failure);
 }
 
 // Reads what is there, notes what is not, and writes the page.
@@ -250,7 +350,10 @@ bool Report(Failure* failure) {
     page.plot = &plotdata;
   }
   if (!CountSweeps(failure)) return false;
-  if (!page.plotfile.present && !(page.haskmax && page.kmax < 1))  // kmax 0 makes no plot file
+  // Without the plot file the values' bars stand in, unless its own
+  // histograms are asked for or there is no sample file; kmax 0 makes none.
+  const bool plotneeded = page.stats == nullptr || page.plotbins;
+  if (!page.plotfile.present && plotneeded && !(page.haskmax && page.kmax < 1))
     Warn(DataFolderPlot, "no such file; the page has no histograms",
          "No histograms: the plot file ParHistos.d is not in the data folder. Run parhistos50 or "
          "parhistos40 on the folder first.");
@@ -264,11 +367,12 @@ int main(int argc, char** argv) {
   PlatformInit();
   PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
-  if (int status = TakeOptions(&argc, &argv)) return status;
-  if (int status = BuildPaths(argc, argv)) return status;
+  if (int status = TakeOptions(argc, argv)) return status;
+  if (int status = BuildPaths(argv[0])) return status;
+  page.plotbins = options.plotbins;
   Failure failure;
   if (!Report(&failure)) return EndFailedRun(kProgram, failure);
-  PlatformPrintText(stdout, "Report in file %s\n", DataFolderPage);
+  PlatformPrintText(stdout, "Report in file %s\nNumbers in file %s\n", DataFolderPage, DataFolderJson);
   FlushConsoleText(kProgram);  // the page is written; the console text is not the product
   return 0;
 }

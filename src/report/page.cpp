@@ -4,6 +4,7 @@
 // through a Markup.
 #include "report/page.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "report/pageparts.h"
@@ -12,6 +13,10 @@
 bool HasRecords(const Page& page, int32_t k) {
   return page.plot != nullptr && k >= 1 && k <= kMaxComps && page.plot->firstrecord[k] >= 0;
 }
+
+bool ValueBars(const Page& page) { return page.stats != nullptr && !page.plotbins; }
+
+bool HasHistograms(const Page& page, int32_t k) { return ValueBars(page) ? HasSummary(page, k) : HasRecords(page, k); }
 
 int32_t ChartCounts(const Page& page) { return page.kmax < kMaxComps ? page.kmax : kMaxComps; }
 
@@ -40,6 +45,14 @@ void PutShare(Markup* m, int64_t part, int64_t whole) {
   char text[kNumberTextCap];
   TextShare(part, whole, text);
   PutText(m, text);
+}
+
+void PutPointsError(Markup* m, double points) {
+  if (std::isnan(points)) return Put(m, "\u2013");
+  char text[kNumberTextCap];
+  TextTwoDigits(points, text);
+  Put(m, "\u00b1");
+  Put(m, text);
 }
 
 void AttrCountHref(Markup* m, int32_t k) {
@@ -82,7 +95,7 @@ const char kStyle[] =
     ".share td:last-child,.share th:last-child{text-align:left}\n"
     ".checks{display:flex;flex-wrap:wrap;gap:12px 16px;align-items:flex-start;margin:12px 0}.checks .ess{flex:1 1 480px}\n"
     ".halves caption{text-align:left;font-weight:600;padding:4px 0}.summary{margin:6px 0 2px}\n"
-    ".summary td:nth-child(2),.summary th:nth-child(2){text-align:left}.share.halves td:last-child{text-align:right}.method{font-size:13px;color:#4a5563;margin:2px 0 14px}\n"
+    ".summary td,.summary th{white-space:nowrap;padding:3px 6px;font-size:14px}.summary td:nth-child(2),.summary th:nth-child(2){text-align:left}.share.halves td:last-child{text-align:right}.method{font-size:13px;color:#4a5563;margin:2px 0 14px}\n"
     ".slots{display:grid;grid-template-columns:repeat(3,minmax(0,400px));gap:6px 16px}\n"
     ".slots .head{font-weight:600;font-size:13px;color:#4a5563;text-align:center}\n"
     "figure{margin:0}\n"
@@ -92,11 +105,22 @@ const char kStyle[] =
     "svg .sub{fill:#6b7685}\n"
     ".frame{fill:#fbfcfd;stroke:#b8c1cc}\n"
     ".still{fill:#f5e8c8}\n"
-    ".grid{stroke:#e6e9ee}\n"
-    ".tick{stroke:#8a94a3}\n"
+    ".grid{stroke:#e6e9ee;fill:none}\n"
+    ".tick{stroke:#8a94a3;fill:none}\n"
     ".hist{fill:#a9c8e8;stroke:#2d5f93;stroke-width:1;stroke-linejoin:round}\n"
-    ".h{fill:#e08a00;fill-opacity:0;pointer-events:all}\n"
-    ".h:hover{fill-opacity:.28}\n"
+    ".h rect{fill:#e08a00;fill-opacity:0;pointer-events:all;y:28px;height:142px}\n"
+    ".over{fill:#f2b66d;stroke:#b36b00;stroke-dasharray:3 2}.gutter{fill:#ffd9a0}\n"
+    "svg .overlabel{font-size:10px;fill:#8a4f00}\n"
+    "svg .tiny{font-size:9px;fill:#6b7685}\n"
+    ".vtrace{fill:none;stroke:#2e8b57;stroke-width:2.6}.vline{fill:none;stroke:#2e8b57;stroke-width:1.2}\n"
+    ".ordered{background:#d9b8f0;padding:1px 4px}\n"
+    ".ktrace{fill:none;stroke:#6a3d9a;stroke-width:1}\n"
+    ".pl1{fill:#dbe8f5}.pl2{fill:#a9c8e8}.pl3{fill:#6d9fd0}.pl4{fill:#2d6fb0}.pl5{fill:#0b3d73}\n"
+    ".whisker{stroke:#1c2430;stroke-width:1.2}\n"
+    ".low{background:#fde2e0}\n"
+    ".switched{background:#fbe3f0;border-left-color:#b0306e}.switched ul{margin:4px 0}.switched p{margin:4px 0}\n"
+    "section{content-visibility:auto;contain-intrinsic-size:auto 3000px}\n"
+    ".h rect:hover{fill-opacity:.28}\n"
     ".bar{fill:#7fa9d6;stroke:#2d5f93}\n"
     "svg .axis{fill:#4a5563}\n"
     "svg .constant{font-size:15px;font-weight:600;fill:#1c2430}\n"
@@ -155,24 +179,56 @@ void WriteFileFact(Markup* m, const char* label, const PageFile& file) {
   EndFact(m);
 }
 
+// The plot file's bins and the counts it has records of.
+void PutPlotFileBins(Markup* m, const Page& page) {
+  PutInt(m, PlotBins(*page.plot));
+  Put(m, " bins each, for k = ");
+  const char* sep = "";
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    if (!HasRecords(page, k)) continue;
+    Put(m, sep);
+    PutInt(m, k);
+    sep = ", ";
+  }
+}
+
 void WriteHistogramFact(Markup* m, const Page& page) {
   StartFact(m, "Histograms");
-  if (page.plot == nullptr && NoCounts(page)) {
+  if (ValueBars(page)) {
+    PutInt(m, page.stats->options.numbars);
+    Put(m, " bars per parameter, over its values in the sample file; the plot file&#8217;s own "
+           "(--plot-bins): ");
+    if (page.plot == nullptr) Put(m, "none, no plot file");
+    else if (page.plot->numrecords == 0) Put(m, "none, no records");
+    else PutPlotFileBins(m, page);
+  } else if (page.plot == nullptr && NoCounts(page)) {
     Put(m, "none: kmax is 0");
   } else if (page.plot == nullptr) {
     Put(m, "none: no plot file");
   } else if (page.plot->numrecords == 0) {
     Put(m, "none: the plot file holds no records (no component count had sweeps)");
   } else {
-    PutInt(m, PlotBins(*page.plot));
-    Put(m, " bins each, for k = ");
-    const char* sep = "";
-    for (int32_t k = 1; k <= kMaxComps; ++k) {
-      if (!HasRecords(page, k)) continue;
-      Put(m, sep);
-      PutInt(m, k);
-      sep = ", ";
-    }
+    Put(m, "the plot file&#8217;s, ");
+    PutPlotFileBins(m, page);
+  }
+  EndFact(m);
+}
+
+// How the components of a sweep are labelled on the page.
+void WriteOrderFact(Markup* m, const Page& page) {
+  if (page.stats == nullptr) return;
+  StartFact(m, "Components");
+  const int32_t slot = page.stats->options.orderby;
+  if (slot == 0) {
+    Put(m, "labelled as in the sample file");
+  } else {
+    Put(m, "<b class=\"ordered\">relabelled in every sweep in ascending order of slot ");
+    PutInt(m, slot);
+    Put(m, " (");
+    PutText(m, page.slotnames[slot - 1]);
+    Put(m, ")</b>, by --order-by ");
+    PutInt(m, slot);
+    Put(m, ", for this page only; the files keep the sample file&#8217;s labels");
   }
   EndFact(m);
 }
@@ -213,9 +269,9 @@ void WriteNav(Markup* m, const Page& page) {
   }
   if (page.stats != nullptr) Put(m, " \u00b7 <a href=\"#checks\">the run&#8217;s checks</a>");
   for (int32_t k = 1; k <= kMaxComps; ++k) {
-    if (!HasRecords(page, k) && !HasSummary(page, k)) continue;
+    if (!HasHistograms(page, k) && !HasSummary(page, k)) continue;
     Put(m, sep);
-    if (HasRecords(page, k)) PutCountLink(m, k);
+    if (HasHistograms(page, k)) PutCountLink(m, k);
     else PutSummaryLink(m, k);
     sep = " \u00b7 ";
   }
@@ -235,6 +291,7 @@ void WriteHeading(Markup* m, const Page& page) {
   WriteHistogramFact(m, page);
   WriteKmaxFact(m, page);
   WriteSweepsFact(m, page);
+  WriteOrderFact(m, page);
   Put(m, "</table>\n");
   for (int i = 0; i < page.numnotes; ++i) Element(m, "p", "note", page.notes[i]);
   WriteNav(m, page);
@@ -259,7 +316,7 @@ int PageWrite(FILE* stream, const Page& page) {
   if (page.counted) WriteCounts(m, page);
   if (page.stats != nullptr) WriteRunChecks(m, page);
   for (int32_t k = 1; k <= kMaxComps; ++k) {
-    if (HasRecords(page, k)) WriteCountSection(m, page, k);
+    if (HasHistograms(page, k)) WriteCountSection(m, page, k);
     else if (HasSummary(page, k)) WriteSummarySection(m, page, k);
   }
   Put(m, "<footer>Made by parhistos-report ");

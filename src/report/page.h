@@ -1,22 +1,28 @@
 // The report page: one HTML5 file that is also well-formed XML, with inline
 // CSS and inline SVG, no script and nothing loaded from elsewhere. It shows
-// a heading (the data folder, the files, the bin count, kmax), the counts
-// chart (sweeps of each component count 1..min(kmax, 12), with links to the
-// counts' sections), the run's own checks and, for every count k, its
-// summary table and, with records, one overlay per slot (k > 1) above 3k
-// panels: one row per component, one column per parameter slot, each panel
-// the record's filled step polyline over its non-empty bars, in sweeps per
-// bin where the sample file's counts match the plot file (else its
-// heights), one vertical scale per column, a tooltip (an SVG <title>) on
-// every drawn bar; a constant parameter's panel names its value.
+// a heading (the data folder, the files, the bars, kmax, the components'
+// order), the counts chart (sweeps of each component count 1..min(kmax, 12)
+// with the Monte Carlo error of each share, linked to the counts'
+// sections), the run's own checks (the trace of k, running shares, the
+// effective sample size of k, the halves compared) and, for every count k,
+// its summary table (with bulk and tail ESS and the MCSE of each mean, and
+// its values as CSV), what looks like label switching, one overlay per slot
+// (k > 1) and 3k panels: one row per component, one column per parameter
+// slot, each panel a histogram of the parameter's values as they are
+// (stats/bins.h) with the values' trace beneath it, a tooltip (an SVG
+// <title>) on every bar, and each component's pair plots of its slots. With
+// --plot-bins, or without the sample file, the panels draw the plot file's
+// own histograms instead, where the plot file puts them. A constant
+// parameter's panel names its value.
 //
-// Size: about 150 bytes of tooltip per drawn bar; the benchmark run's plot
-// file of every count 1..12 (234 panels, 33 overlays) gives about 2.8 MB,
-// and at the reader's most, 499 bins all drawn, about 22.5 MB.
+// Size: about 2.5 MB for the benchmark run (234 panels, 33 overlays), most
+// of it the bars' tooltips (about 130 bytes a bar), the traces (about 2.5 KB
+// a panel) and the pair plots (at most 400 cells each); at 499 bars a
+// parameter, about 20 MB.
 // Writing: PageWrite writes to a stream the caller owns and closes, through
 // a Markup (report/markup.h), and returns the first write error; it prints
-// nothing. The sections are in pagecounts.cpp, pagestats.cpp and
-// pagepanels.cpp.
+// nothing. The sections are in pagecounts.cpp, pagestats.cpp,
+// pagepanels.cpp and pagepairs.cpp.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +57,10 @@ struct Page {
   bool counted = false;            // numsweeps holds the sample file's counts
   int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
   const SweepStats* stats = nullptr;      // the sample file's numbers; nullptr: not read
+  // Whether the plot file's histograms of count k are the sweeps that the
+  // sample file puts in their bins (report/plotmatch.h), decided once.
+  bool plotmatches[kMaxComps + 1] = {};
+  bool plotbins = false;  // --plot-bins: the panels draw the plot file's histograms
   int numnotes = 0;
   char notes[kPageNotes][kPageNoteCap] = {};
 };

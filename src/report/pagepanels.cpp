@@ -1,15 +1,18 @@
-// The page's section of one component count k: above, one overlay panel per
-// parameter slot with every component's step line on the slot's common x
-// axis (one colour per component, a legend above them); below, 3k panels,
-// one row per component, one column per slot. Each panel shows its own
-// data, from the first to the last non-empty bar, and a tooltip (an SVG
-// <title>) on every bar; a constant parameter's panel says so in place of a
-// histogram.
+// The page's section of one component count k: its summary table, what
+// looks like label switching, one overlay panel per parameter slot (every
+// component on the slot's common axis, one colour each, a legend above
+// them), then for each component a row of three panels (one per slot) and
+// a row of its pair plots.
 //
-// The vertical axis counts sweeps per bin when the sample file's counts are
-// there and match the plot file (report/plotmatch.h); otherwise it shows
-// the plot file's heights and says so. Either way one vertical scale serves
-// a slot's column.
+// A panel shows either the bars of the parameter's values as they are
+// (stats/bins.h: equal-width bars over its own range, far values in an
+// overflow bar on their side, every bar's range and sweeps in its tooltip)
+// or, with --plot-bins or without the sample file, the plot file's own
+// histogram where the plot file puts it (its bar 1 also holding the values
+// left of it); beneath either, with the sample file, the values' trace. A
+// constant parameter's panel says so in place of a histogram. The panels of
+// a column share one vertical scale.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -17,40 +20,47 @@
 #include "report/axes.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
-#include "report/plotmatch.h"
 
 namespace {
 
-constexpr int kPanelW = 400, kPanelH = 214;
-// A panel's plot area; its data ranges are set per panel. Room on the left
-// for the tick labels and the axis title, below for both as well.
-constexpr Axes kPanelArea{62, 28, kPanelW - 10, kPanelH - 44, 0, 1, 0, 1};
+constexpr int kPanelW = 400;
+constexpr int kHistH = 214;            // a panel without a trace, and an overlay
+constexpr int kTracedH = 300;          // a panel with its trace
+// A panel's histogram area; its data ranges are set per panel. Room on the
+// left for the tick labels and the axis title, below for both as well.
+constexpr Axes kPanelArea{62, 28, kPanelW - 10, kHistH - 44, 0, 1, 0, 1};
 constexpr double kTickLabelY = kPanelArea.bottom + 16;  // baseline of the x tick labels
-constexpr double kXTitleY = kPanelH - 6;                // baseline of the x axis title
+constexpr double kXTitleY = kHistH - 6;                 // baseline of the x axis title
+// The trace strip under the histogram: sweeps across, values up.
+constexpr Axes kTraceArea{62, kHistH + 14, kPanelW - 10, kTracedH - 18, 0, 1, 0, 1};
+constexpr double kGutter = 16;  // room beside the bars for an overflow bar
 
-/* === What a panel shows === */
+/* === What a count's panels show === */
 
-// One record of count k as the page draws it: its points, its non-empty
-// bars, and where there are counts, its sweeps per bin.
+// The column tops of count k: the tallest value each slot's column draws.
+struct CountView {
+  int32_t k;
+  bool values;           // the values' bars (else the plot file's)
+  const CountStats* stats;
+  bool counted;          // plot file mode: its sweeps per bin match the sample file's
+  double columntop[4];   // slot 1..3: the tallest bar drawn (sweeps, or a height)
+};
+
+const ParamStats* ParamOf(const Page& page, int32_t k, int32_t j) {
+  return page.stats != nullptr && HasSummary(page, k) ? &page.stats->count[k].param[j] : nullptr;
+}
+
+bool IsConstant(const ParamStats* p) { return p != nullptr && (p->summary.constant || p->summary.n == 1); }
+
+// The plot file's record j of count k, with its non-empty bars.
 struct RecordView {
   const PlotPoint* points;
   int32_t bins;
-  int32_t first, last;      // the first and last non-empty bars; 0 when none is
-  const ParamStats* param;  // the sample file's numbers, or nullptr
+  int32_t first, last;  // the first and last non-empty bars; 0 when none is
 };
 
-// What the panels of count k draw on their vertical axes.
-struct CountView {
-  int32_t k;
-  const PlotData* plot;
-  const CountStats* stats;  // counts that match the plot file, or nullptr: heights
-  double columntop[4];      // slot 1..3: the tallest value drawn in the column
-  double heighttop[4];      // slot 1..3: the tallest height of the plot file
-};
-
-RecordView ViewOf(const CountView& cv, int32_t j) {
-  RecordView v{cv.plot->points[cv.plot->firstrecord[cv.k] + j - 1], PlotBins(*cv.plot), 0, 0, nullptr};
-  if (cv.stats != nullptr) v.param = &cv.stats->param[j];
+RecordView RecordOf(const Page& page, int32_t k, int32_t j) {
+  RecordView v{page.plot->points[page.plot->firstrecord[k] + j - 1], PlotBins(*page.plot), 0, 0};
   for (int32_t b = 1; b <= v.bins; ++b) {
     if (!(v.points[2 * b - 1].y > 0)) continue;
     if (v.first == 0) v.first = b;
@@ -59,36 +69,36 @@ RecordView ViewOf(const CountView& cv, int32_t j) {
   return v;
 }
 
-bool IsConstant(const RecordView& v) { return v.param != nullptr && v.param->constant; }
-
-// The value drawn for point i of the record: the count of its bar (the
-// first and last points lie on the baseline), or the plot file's height.
-double PointValue(const RecordView& v, int32_t i) {
-  if (v.param == nullptr) return v.points[i].y;
-  if (i == 0 || i == 2 * v.bins + 1) return 0.0;
-  return v.param->bins[(i + 1) / 2];
+// The value drawn for bar b of a plot file record: its sweeps by the
+// programs' rule where they match the plot file, else its height.
+double PlotBarValue(const CountView& cv, const RecordView& v, int32_t j, int32_t b) {
+  return cv.counted ? cv.stats->param[j].plotbins[b] : v.points[2 * b - 1].y;
 }
 
-// The points drawn: those of the non-empty bars and the baseline points
-// around them (heights 0, as their bars are empty), or all without any.
-void DrawnPoints(const RecordView& v, int32_t* from, int32_t* to) {
-  *from = v.first == 0 ? 0 : 2 * v.first - 2;
-  *to = v.first == 0 ? 2 * v.bins + 1 : 2 * v.last + 1;
+// The tallest bar of parameter j as drawn: its bars and overflow bars, or
+// the plot file's bars.
+double TallestOf(const Page& page, const CountView& cv, int32_t j) {
+  double top = 0;
+  if (cv.values) {
+    const ParamStats& p = cv.stats->param[j];
+    for (int32_t b = 0; b < p.bars.count; ++b) top = std::max<double>(top, p.counts.bar[b]);
+    return std::max<double>(top, std::max(p.counts.below, p.counts.above));
+  }
+  const RecordView v = RecordOf(page, cv.k, j);
+  for (int32_t b = 1; b <= v.bins; ++b) top = std::max(top, PlotBarValue(cv, v, j, b));
+  return top;
 }
 
 CountView ViewOfCount(const Page& page, int32_t k) {
-  CountView cv{k, page.plot, nullptr, {}, {}};
-  if (page.stats != nullptr && CountMatches(*page.plot, *page.stats, k)) cv.stats = &page.stats->count[k];
-  for (int32_t j = 1; j <= 3 * k; ++j) {
-    const RecordView v = ViewOf(cv, j);
-    const int s = SlotOf(j);
-    for (int32_t i = 0; i <= 2 * v.bins + 1; ++i) {
-      if (v.points[i].y > cv.heighttop[s]) cv.heighttop[s] = v.points[i].y;
-      if (!IsConstant(v) && PointValue(v, i) > cv.columntop[s]) cv.columntop[s] = PointValue(v, i);
-    }
-  }
+  CountView cv{k, ValueBars(page), HasSummary(page, k) ? &page.stats->count[k] : nullptr, false, {}};
+  cv.counted = !cv.values && cv.stats != nullptr && page.plotmatches[k];
+  for (int32_t j = 1; j <= 3 * k; ++j)
+    if (!IsConstant(ParamOf(page, k, j)))  // a constant's bar is not drawn
+      cv.columntop[SlotOf(j)] = std::max(cv.columntop[SlotOf(j)], TallestOf(page, cv, j));
   return cv;
 }
+
+bool CountsSweeps(const CountView& cv) { return cv.values || cv.counted; }
 
 /* === Ranges === */
 
@@ -105,16 +115,225 @@ void Pad(double pad, double* lo, double* hi) {
   if (!std::isfinite(*hi)) *hi = DBL_MAX;
 }
 
-// Adds the x extent of the drawn points of `v` to [*lo, *hi] (empty when
-// *lo > *hi); returns the number of bars they span.
-int32_t AddXRange(const RecordView& v, double* lo, double* hi) {
-  int32_t from = 0, to = 0;
-  DrawnPoints(v, &from, &to);
-  for (int32_t i = from; i <= to; ++i) {
-    if (v.points[i].x < *lo) *lo = v.points[i].x;
-    if (v.points[i].x > *hi) *hi = v.points[i].x;
+// The vertical range of a column whose tallest value is `top`: 5% of room
+// above it, where the doubles leave room; 0 to 1 for an empty column.
+double ColumnHigh(double top, bool counts) {
+  if (!(top > 0)) return 1.0;
+  if (counts) return std::ceil(top * 1.05);
+  return top * 1.05 < DBL_MAX ? top * 1.05 : top;
+}
+
+/* === Pieces of a panel === */
+
+const char* YTitle(const CountView& cv) {
+  if (cv.values) return "sweeps per bar";
+  return cv.counted ? "sweeps per bin" : "height in the plot file";
+}
+
+// The titles of both axes: the slot's name under, the values' meaning left.
+void DrawAxisTitles(Markup* m, const Axes& a, const char* xtitle, const char* ytitle) {
+  DrawText(m, "axis", "middle", (a.left + a.right) / 2, kXTitleY, xtitle);
+  DrawYTitle(m, a, "axis", 13, ytitle);
+}
+
+// "(42.1% of the tallest)": a bar's share of its column's tallest drawn bar.
+void PutShareOfTallest(Markup* m, double value, double tallest) {
+  if (!(tallest > 0)) return;
+  char text[kNumberTextCap];
+  TextFixed(value / tallest * 100, 1, text);
+  Put(m, " (");
+  Put(m, text);
+  Put(m, "% of the tallest)");
+}
+
+// A number in full, its shortest exact text.
+void PutExact(Markup* m, double value) {
+  char text[kNumberTextCap];
+  TextShortest(value, text);
+  Put(m, text);
+}
+
+void PutSweeps(Markup* m, int64_t sweeps) {
+  PutGrouped(m, sweeps);
+  Put(m, sweeps == 1 ? " sweep" : " sweeps");
+}
+
+// An invisible rectangle over the plot's height from x0 to x1 (at least 2
+// pixels wide, to point at), holding a tooltip the caller writes and closes;
+// within the group of a drawing's tooltips (class "h", which gives their
+// height and look).
+void StartTipRect(Markup* m, double x0, double x1) {
+  if (x1 - x0 < 2) {
+    x0 = (x0 + x1) / 2 - 1;
+    x1 = x0 + 2;
   }
-  return v.first == 0 ? v.bins : v.last - v.first + 1;
+  Tag(m, "rect");
+  AttrPx(m, "x", x0);
+  AttrPx(m, "width", x1 - x0);
+  Put(m, "><title>");
+}
+
+void EndTipRect(Markup* m) { Put(m, "</title></rect>\n"); }
+
+// A constant parameter's panel body (or one sweep's): its value in words,
+// in the frame.
+void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
+  DrawFrame(m, a, "frame still");
+  StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  Put(m, p.summary.n == 1 ? "one sweep: " : "constant: ");
+  PutExact(m, p.summary.min);
+  CloseLine(m, "text");
+  if (p.summary.n == 1) return;
+  StartText(m, "sub", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2 + 18);
+  Put(m, "in all ");
+  PutSweeps(m, p.summary.n);
+  CloseLine(m, "text");
+}
+
+// The panel's heading: component and slot, and j at the right.
+void DrawPanelTitle(Markup* m, const Axes& a, int32_t j) {
+  StartText(m, "title", nullptr, a.left, a.top - 10);
+  Put(m, "component ");
+  PutInt(m, (j - 1) / 3 + 1);
+  Put(m, " \u00b7 slot ");
+  PutInt(m, SlotOf(j));
+  CloseLine(m, "text");
+  StartText(m, "sub", "end", a.right, a.top - 10);
+  Put(m, "j = ");
+  PutInt(m, j);
+  CloseLine(m, "text");
+}
+
+/* === The values' bars === */
+
+// The step line of counts over `bars`: from the baseline at the first edge
+// along the tops of the bars back to the baseline at the last.
+void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts) {
+  PutPx(m, MapX(a, bars.edge[0]));
+  Put(m, ",");
+  PutPx(m, MapY(a, 0));
+  for (int32_t b = 0; b < bars.count; ++b) {
+    for (int side = 0; side < 2; ++side) {
+      Put(m, " ");
+      PutPx(m, MapX(a, bars.edge[b + side]));
+      Put(m, ",");
+      PutPx(m, MapY(a, counts.bar[b]));
+    }
+  }
+  Put(m, " ");
+  PutPx(m, MapX(a, bars.edge[bars.count]));
+  Put(m, ",");
+  PutPx(m, MapY(a, 0));
+}
+
+// ` data-edges="e0 e1 ..."`: the bars' edges in full, for a reader of the
+// page.
+void AttrEdges(Markup* m, const Bars& bars) {
+  Put(m, " data-edges=\"");
+  for (int32_t b = 0; b <= bars.count; ++b) {
+    if (b > 0) Put(m, " ");
+    PutExact(m, bars.edge[b]);
+  }
+  Put(m, "\"");
+}
+
+// ` data-counts="c1 c2 ..." data-below="n" data-above="n"`: the bars'
+// sweeps in full.
+void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
+  Put(m, " data-counts=\"");
+  for (int32_t b = 0; b < bars.count; ++b) {
+    if (b > 0) Put(m, " ");
+    PutInt(m, counts.bar[b]);
+  }
+  Put(m, "\"");
+  AttrInt(m, "data-below", counts.below);
+  AttrInt(m, "data-above", counts.above);
+}
+
+// The tooltip of bar b: its range, [lo, hi) or the last [lo, hi], its
+// sweeps and its share of the column's tallest bar: about 55 bytes.
+void WriteBarTip(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, int32_t b, double tallest) {
+  StartTipRect(m, MapX(a, bars.edge[b]), MapX(a, bars.edge[b + 1]));
+  Put(m, "[");
+  PutExact(m, bars.edge[b]);
+  Put(m, ", ");
+  PutExact(m, bars.edge[b + 1]);
+  Put(m, b + 1 == bars.count ? "]: " : "): ");
+  PutSweeps(m, counts.bar[b]);
+  PutShareOfTallest(m, counts.bar[b], tallest);
+  EndTipRect(m);
+}
+
+// The overflow bar of the `count` values beyond one end of the bars, from
+// the values' extreme to the bars' edge, [min, edge) below or (edge, max]
+// above, drawn in the gutter between x0 and x1 and labelled with its count.
+void DrawOverflow(Markup* m, const Axes& a, double x0, double x1, int32_t count, bool below, double lo, double hi) {
+  if (count == 0) return;
+  // The gutter tinted over the plot's height, so that even one sweep's bar
+  // (at least 2 pixels high) is seen.
+  Tag(m, "rect");
+  Attr(m, "class", "gutter");
+  AttrPx(m, "x", x0 - 2);
+  AttrPx(m, "y", a.top);
+  AttrPx(m, "width", x1 - x0 + 4);
+  AttrPx(m, "height", a.bottom - a.top);
+  EndEmpty(m);
+  const double top = std::min(std::max(MapY(a, count), a.top), a.bottom - 2);
+  Tag(m, "rect");
+  Attr(m, "class", "over");
+  AttrPx(m, "x", x0);
+  AttrPx(m, "y", top);
+  AttrPx(m, "width", x1 - x0);
+  AttrPx(m, "height", a.bottom - top);
+  Put(m, "><title>");
+  PutSweeps(m, count);
+  Put(m, below ? " below the bars: [" : " above the bars: (");
+  PutExact(m, lo);
+  Put(m, ", ");
+  PutExact(m, hi);
+  Put(m, below ? ")</title></rect>\n" : "]</title></rect>\n");
+  char text[kNumberTextCap];
+  TextGrouped(count, text);
+  DrawText(m, "overlabel", "middle", (x0 + x1) / 2, top - 3, text);
+}
+
+// The bars of one parameter's values, with their overflow bars in gutters
+// beside them, the axes, and a tooltip on every bar.
+void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, const Axes& frame) {
+  const ParamStats& p = cv.stats->param[j];
+  Axes a = frame;  // the bars' own span
+  a.xlo = p.bars.edge[0];
+  a.xhi = p.bars.edge[p.bars.count];
+  if (p.counts.below > 0) a.left += kGutter;
+  if (p.counts.above > 0) a.right -= kGutter;
+  DrawYAxis(m, frame, true);
+  Put(m, "<polyline class=\"hist\" points=\"");
+  PutBarPoints(m, a, p.bars, p.counts);
+  Put(m, "\"");
+  EndEmpty(m);
+  DrawOverflow(m, frame, frame.left + 2, a.left - 4, p.counts.below, true, p.summary.min, a.xlo);
+  DrawOverflow(m, frame, a.right + 4, frame.right - 2, p.counts.above, false, a.xhi, p.summary.max);
+  DrawXAxis(m, a, kPanelW, kTickLabelY);
+  DrawAxisTitles(m, frame, page.slotnames[SlotOf(j) - 1], YTitle(cv));
+  Put(m, "<g class=\"h\">\n");
+  for (int32_t b = 0; b < p.bars.count; ++b) WriteBarTip(m, a, p.bars, p.counts, b, cv.columntop[SlotOf(j)]);
+  Put(m, "</g>\n");
+}
+
+/* === The plot file's bars === */
+
+// The points of the plot file's record that a panel draws: those of the
+// non-empty bars and the baseline points around them, or all without any.
+void DrawnPoints(const RecordView& v, int32_t* from, int32_t* to) {
+  *from = v.first == 0 ? 0 : 2 * v.first - 2;
+  *to = v.first == 0 ? 2 * v.bins + 1 : 2 * v.last + 1;
+}
+
+// The value drawn for point i of the record: its bar's, or 0 for the first
+// and last points, which lie on the baseline.
+double PointValue(const CountView& cv, const RecordView& v, int32_t j, int32_t i) {
+  if (i == 0 || i == 2 * v.bins + 1) return 0.0;
+  return PlotBarValue(cv, v, j, (i + 1) / 2);
 }
 
 // The margin on each side of an x range that spans `bars` bars: half a
@@ -126,88 +345,33 @@ double Margin(double lo, double hi, int32_t bars) {
   return half > span * 0.04 ? half : span * 0.04;
 }
 
-// The vertical range of a column whose tallest value is `top`: 5% of room
-// above it, where the doubles leave room; 0 to 1 for an empty column.
-double ColumnHigh(double top, bool counts) {
-  if (!(top > 0)) return 1.0;
-  if (counts) return std::ceil(top * 1.05);
-  return top * 1.05 < DBL_MAX ? top * 1.05 : top;
+// The x range of the drawn points of `v`, with its margin.
+void RecordXRange(const RecordView& v, double* lo, double* hi) {
+  int32_t from = 0, to = 0;
+  DrawnPoints(v, &from, &to);
+  *lo = DBL_MAX;
+  *hi = -DBL_MAX;
+  for (int32_t i = from; i <= to; ++i) {
+    *lo = std::min(*lo, v.points[i].x);
+    *hi = std::max(*hi, v.points[i].x);
+  }
+  Pad(Margin(*lo, *hi, v.first == 0 ? v.bins : v.last - v.first + 1), lo, hi);
 }
 
-/* === Pieces of a panel === */
-
-const char* YTitle(const CountView& cv) { return cv.stats != nullptr ? "sweeps per bin" : "height in the plot file"; }
-
-// The titles of both axes: the slot's name under, the values' meaning left.
-void DrawAxisTitles(Markup* m, const Axes& a, const char* xtitle, const char* ytitle) {
-  DrawText(m, "axis", "middle", (a.left + a.right) / 2, kXTitleY, xtitle);
-  DrawYTitle(m, a, "axis", 13, ytitle);
-}
-
-// The drawn points of `v` as an SVG points list.
-void PutPoints(Markup* m, const Axes& a, const RecordView& v) {
+void PutRecordPoints(Markup* m, const Axes& a, const CountView& cv, const RecordView& v, int32_t j) {
   int32_t from = 0, to = 0;
   DrawnPoints(v, &from, &to);
   for (int32_t i = from; i <= to; ++i) {
     if (i > from) Put(m, " ");
     PutPx(m, MapX(a, v.points[i].x));
     Put(m, ",");
-    PutPx(m, MapY(a, PointValue(v, i)));
+    PutPx(m, MapY(a, PointValue(cv, v, j, i)));
   }
 }
 
-// The tooltip of bar b: its x range from the plot file, its sweeps where
-// counted, its height and its share of the column's tallest bar.
-void PutBarTip(Markup* m, const RecordView& v, int32_t b, double heighttop) {
-  const PlotPoint& from = v.points[2 * b - 1];
-  Put(m, "<title>bar ");
-  PutInt(m, b);
-  Put(m, ": x ");
-  PutNumber(m, from.x);
-  Put(m, " to ");
-  PutNumber(m, v.points[2 * b].x);
-  if (v.param != nullptr) {
-    Put(m, ", ");
-    PutGrouped(m, v.param->bins[b]);
-    Put(m, v.param->bins[b] == 1 ? " sweep" : " sweeps");
-  }
-  Put(m, ", height ");
-  PutNumber(m, from.y);
-  if (heighttop > 0) {
-    char text[kNumberTextCap];
-    TextFixed(from.y / heighttop * 100, 1, text);
-    Put(m, " (");
-    Put(m, text);
-    Put(m, "% of the tallest)");
-  }
-  Close(m, "title");
-}
-
-// One invisible rectangle per drawn bar over the plot's height, with the
-// bar's numbers as its tooltip: about 150 bytes a bar.
-void WriteBarTips(Markup* m, const Axes& a, const RecordView& v, double heighttop) {
-  const int32_t first = v.first == 0 ? 1 : v.first, last = v.first == 0 ? v.bins : v.last;
-  for (int32_t b = first; b <= last; ++b) {
-    double x0 = MapX(a, v.points[2 * b - 1].x), x1 = MapX(a, v.points[2 * b].x);
-    if (x1 - x0 < 2) {  // a bar too narrow to point at gets 2 px
-      x0 = (x0 + x1) / 2 - 1;
-      x1 = x0 + 2;
-    }
-    Tag(m, "rect");
-    Attr(m, "class", "h");
-    AttrPx(m, "x", x0);
-    AttrPx(m, "y", a.top);
-    AttrPx(m, "width", x1 - x0);
-    AttrPx(m, "height", a.bottom - a.top);
-    EndTag(m);
-    PutBarTip(m, v, b, heighttop);
-    CloseLine(m, "rect");
-  }
-}
-
-// ` data-points="from to"`: which of the record's points the panel draws;
-// and with counts, ` data-counts="c1 c2 ..."`: the sweeps of every bar.
-void AttrDrawn(Markup* m, const RecordView& v) {
+// ` data-points="from to"`: which of the record's points are drawn; and
+// with sweeps per bin, ` data-counts="c1 c2 ..."`.
+void AttrRecord(Markup* m, const CountView& cv, const RecordView& v, int32_t j) {
   int32_t from = 0, to = 0;
   DrawnPoints(v, &from, &to);
   Put(m, " data-points=\"");
@@ -215,127 +379,209 @@ void AttrDrawn(Markup* m, const RecordView& v) {
   Put(m, " ");
   PutInt(m, to);
   Put(m, "\"");
-  if (v.param == nullptr) return;
+  if (!cv.counted) return;
   Put(m, " data-counts=\"");
   for (int32_t b = 1; b <= v.bins; ++b) {
     if (b > 1) Put(m, " ");
-    PutInt(m, v.param->bins[b]);
+    PutInt(m, cv.stats->param[j].plotbins[b]);
   }
   Put(m, "\"");
 }
 
-// A constant parameter's panel body: its value in words, in the frame.
-void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
-  DrawFrame(m, a, "frame still");
-  char value[kNumberTextCap];
-  TextShortest(p.min, value);
-  StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
-  Put(m, "constant: ");
-  Put(m, value);
-  CloseLine(m, "text");
-  StartText(m, "sub", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2 + 18);
-  Put(m, "in all ");
-  PutGrouped(m, p.n);
-  Put(m, p.n == 1 ? " sweep" : " sweeps");
-  CloseLine(m, "text");
+// The tooltip of the plot file's bar b: its x range in the file, its sweeps
+// where counted, its height, its share of the column's tallest drawn bar;
+// bar 1 also holds the values from the parameter's minimum up to it.
+void WritePlotBarTip(Markup* m, const Axes& a, const CountView& cv, const RecordView& v, int32_t j, int32_t b) {
+  const PlotPoint& from = v.points[2 * b - 1];
+  StartTipRect(m, MapX(a, from.x), MapX(a, v.points[2 * b].x));
+  Put(m, "bar ");
+  PutInt(m, b);
+  Put(m, ": x ");
+  PutNumber(m, from.x);
+  Put(m, " to ");
+  PutNumber(m, v.points[2 * b].x);
+  if (b == 1) Put(m, " and the values left of it");
+  if (cv.counted) {
+    Put(m, ", ");
+    PutSweeps(m, cv.stats->param[j].plotbins[b]);
+  }
+  Put(m, ", height ");
+  PutNumber(m, from.y);
+  PutShareOfTallest(m, PlotBarValue(cv, v, j, b), cv.columntop[SlotOf(j)]);
+  EndTipRect(m);
+}
+
+void DrawPlotBars(Markup* m, const Page& page, const CountView& cv, int32_t j, const Axes& a) {
+  const RecordView v = RecordOf(page, cv.k, j);
+  DrawYAxis(m, a, cv.counted);
+  Put(m, "<polyline class=\"hist\"");
+  AttrRecord(m, cv, v, j);
+  Put(m, " points=\"");
+  PutRecordPoints(m, a, cv, v, j);
+  Put(m, "\"");
+  EndEmpty(m);
+  DrawXAxis(m, a, kPanelW, kTickLabelY);
+  DrawAxisTitles(m, a, page.slotnames[SlotOf(j) - 1], YTitle(cv));
+  const int32_t first = v.first == 0 ? 1 : v.first, last = v.first == 0 ? v.bins : v.last;
+  Put(m, "<g class=\"h\">\n");
+  for (int32_t b = first; b <= last; ++b) WritePlotBarTip(m, a, cv, v, j, b);
+  Put(m, "</g>\n");
 }
 
 /* === Panels === */
 
 // The panel of parameter j of count k. Its data attributes give the mapping
-// from data to pixels: data-plot (left top right bottom), data-x, data-y;
-// a constant parameter's gives data-constant, its value.
+// from data to pixels of its bars: data-plot (left top right bottom),
+// data-x, data-y; and the bars themselves; a constant parameter's gives
+// data-constant, its value.
 void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
-  const RecordView v = ViewOf(cv, j);
-  const int32_t c = (j - 1) / 3 + 1, s = SlotOf(j);
+  const ParamStats* p = ParamOf(page, cv.k, j);
   Axes a = kPanelArea;
-  a.yhi = ColumnHigh(cv.columntop[s], cv.stats != nullptr);
-  a.xlo = DBL_MAX;
-  a.xhi = -DBL_MAX;
-  const int32_t bars = AddXRange(v, &a.xlo, &a.xhi);
-  Pad(Margin(a.xlo, a.xhi, bars), &a.xlo, &a.xhi);
+  a.yhi = ColumnHigh(cv.columntop[SlotOf(j)], CountsSweeps(cv));
+  if (cv.values && !IsConstant(p)) {
+    a.xlo = p->bars.edge[0];
+    a.xhi = p->bars.edge[p->bars.count];
+  } else if (!cv.values) {
+    RecordXRange(RecordOf(page, cv.k, j), &a.xlo, &a.xhi);
+  }
   Put(m, "<figure>\n");
-  OpenSvg(m, "panel", kPanelW, kPanelH);
+  OpenSvg(m, "panel", kPanelW, p != nullptr ? kTracedH : kHistH);
   AttrInt(m, "data-k", cv.k);
   AttrInt(m, "data-j", j);
-  if (IsConstant(v)) {
+  if (IsConstant(p)) {
     char value[kNumberTextCap];
-    TextShortest(v.param->min, value);
+    TextShortest(p->summary.min, value);
     Attr(m, "data-constant", value);
   } else {
-    AttrArea(m, "data-plot", a);
+    Axes bars = a;  // as the bars are mapped: inside the gutters
+    if (cv.values && p->counts.below > 0) bars.left += kGutter;
+    if (cv.values && p->counts.above > 0) bars.right -= kGutter;
+    AttrArea(m, "data-plot", bars);
     AttrRange(m, "data-x", a.xlo, a.xhi);
     AttrRange(m, "data-y", a.ylo, a.yhi);
-    AttrDrawn(m, v);
+    if (cv.values) {
+      AttrEdges(m, p->bars);
+      AttrCounts(m, p->bars, p->counts);
+    }
   }
   Put(m, ">\n<title>k = ");
   PutInt(m, cv.k);
   Put(m, ", component ");
-  PutInt(m, c);
+  PutInt(m, (j - 1) / 3 + 1);
   Put(m, ", ");
-  PutText(m, page.slotnames[s - 1]);
+  PutText(m, page.slotnames[SlotOf(j) - 1]);
   Put(m, " (parameter j = ");
   PutInt(m, j);
   Put(m, ")</title>\n");
-  StartText(m, "title", nullptr, a.left, a.top - 10);
-  Put(m, "component ");
-  PutInt(m, c);
-  Put(m, " \u00b7 slot ");
-  PutInt(m, s);
-  CloseLine(m, "text");
-  StartText(m, "sub", "end", a.right, a.top - 10);
-  Put(m, "j = ");
-  PutInt(m, j);
-  CloseLine(m, "text");
-  if (IsConstant(v)) {
-    DrawConstant(m, a, *v.param);
-  } else {
-    DrawYAxis(m, a, cv.stats != nullptr);
-    Put(m, "<polyline class=\"hist\" points=\"");
-    PutPoints(m, a, v);
-    Put(m, "\"");
-    EndEmpty(m);
-    DrawXAxis(m, a, kPanelW, kTickLabelY);
-    DrawAxisTitles(m, a, page.slotnames[s - 1], YTitle(cv));
-    WriteBarTips(m, a, v, cv.heighttop[s]);
-  }
+  DrawPanelTitle(m, a, j);
+  if (IsConstant(p)) DrawConstant(m, a, *p);
+  else if (cv.values) DrawValueBars(m, page, cv, j, a);
+  else DrawPlotBars(m, page, cv, j, a);
+  if (p != nullptr) DrawParamTrace(m, page, cv.k, j, kTraceArea);
   Put(m, "</svg>\n</figure>\n");
 }
 
-// The class of component c's line in the overlays and their legend,
-// "line c<c>": the page's style gives each component its colour.
-constexpr int kLineClassCap = 24;
-void LineClass(int32_t c, char* cls) {
-  std::memcpy(cls, "line c", 6);
-  TextInt(c, cls + 6);
+void WriteConstantLine(Markup* m, const Axes& a, const char* cls, int32_t j, double value) {
+  const double x = MapX(a, value);
+  Tag(m, "line");
+  Attr(m, "class", cls);
+  Attr(m, "stroke-dasharray", "4 3");
+  AttrInt(m, "data-j", j);
+  AttrPx(m, "x1", x);
+  AttrPx(m, "y1", a.top);
+  AttrPx(m, "x2", x);
+  AttrPx(m, "y2", a.bottom);
+  EndTag(m);
+  Put(m, "<title>component ");
+  PutInt(m, (j - 1) / 3 + 1);
+  Put(m, ": constant ");
+  PutExact(m, value);
+  Close(m, "title");
+  CloseLine(m, "line");
 }
 
-// The overlay panel of slot s: every component's step line on one x axis
-// spanning all their data, and a constant component as a dashed line at
-// its value. Data attributes as a panel's, data-s for the slot; each line
-// has data-j.
+// Component c's line in the values' overlay of its slot, with its sweeps
+// beyond the slot's common range in its tooltip.
+void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j, const char* cls) {
+  const int32_t c = (j - 1) / 3 + 1;
+  Tag(m, "polyline");
+  Attr(m, "class", cls);
+  AttrInt(m, "data-j", j);
+  AttrCounts(m, o.bars, o.counts[c]);
+  Put(m, " points=\"");
+  PutBarPoints(m, a, o.bars, o.counts[c]);
+  Put(m, "\"><title>component ");
+  PutInt(m, c);
+  if (o.counts[c].below + o.counts[c].above > 0) {
+    Put(m, ": ");
+    PutSweeps(m, o.counts[c].below + o.counts[c].above);
+    Put(m, " beyond the axis");
+  }
+  Close(m, "title");
+  CloseLine(m, "polyline");
+}
+
+void WriteOverlayRecord(Markup* m, const Page& page, const Axes& a, const CountView& cv, int32_t j, const char* cls) {
+  const RecordView v = RecordOf(page, cv.k, j);
+  Tag(m, "polyline");
+  Attr(m, "class", cls);
+  AttrInt(m, "data-j", j);
+  AttrRecord(m, cv, v, j);
+  Put(m, " points=\"");
+  PutRecordPoints(m, a, cv, v, j);
+  Put(m, "\"><title>component ");
+  PutInt(m, (j - 1) / 3 + 1);
+  Close(m, "title");
+  CloseLine(m, "polyline");
+}
+
+// The x range of slot s's overlay: the slot's common bars in the values'
+// mode; else every record's drawn points and every constant's value.
+void OverlayRange(const Page& page, const CountView& cv, int32_t s, Axes* a) {
+  if (cv.values) {
+    const Bars& bars = cv.stats->overlay[s].bars;
+    a->xlo = bars.count > 0 ? bars.edge[0] : cv.stats->param[s].summary.min;
+    a->xhi = bars.count > 0 ? bars.edge[bars.count] : a->xlo;
+    if (bars.count == 0) Pad(0, &a->xlo, &a->xhi);
+    return;
+  }
+  a->xlo = DBL_MAX;
+  a->xhi = -DBL_MAX;
+  for (int32_t j = s; j <= 3 * cv.k; j += 3) {
+    const ParamStats* p = ParamOf(page, cv.k, j);
+    double lo = 0, hi = 0;
+    if (IsConstant(p)) {
+      lo = hi = p->summary.min;
+    } else {
+      RecordXRange(RecordOf(page, cv.k, j), &lo, &hi);
+    }
+    a->xlo = std::min(a->xlo, lo);
+    a->xhi = std::max(a->xhi, hi);
+  }
+  if (a->xlo == a->xhi) Pad(0, &a->xlo, &a->xhi);
+}
+
+// The overlay panel of slot s: every component's step line on one x axis,
+// a constant component as a dashed line at its value. Data attributes as a
+// panel's, data-s for the slot; each line has data-j. Its own vertical
+// scale: the tallest bar of any component.
 void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   Axes a = kPanelArea;
-  a.yhi = ColumnHigh(cv.columntop[s], cv.stats != nullptr);
-  a.xlo = DBL_MAX;
-  a.xhi = -DBL_MAX;
-  for (int32_t c = 1; c <= cv.k; ++c) {
-    const RecordView v = ViewOf(cv, 3 * (c - 1) + s);
-    if (!IsConstant(v)) {
-      AddXRange(v, &a.xlo, &a.xhi);
-      continue;
-    }
-    if (v.param->min < a.xlo) a.xlo = v.param->min;
-    if (v.param->min > a.xhi) a.xhi = v.param->min;
-  }
-  Pad((a.xhi / 2 - a.xlo / 2) * 0.04, &a.xlo, &a.xhi);  // 2% each side, from halves
+  OverlayRange(page, cv, s, &a);
+  double top = cv.columntop[s];
+  if (cv.values)
+    for (int32_t c = 1; c <= cv.k; ++c)
+      for (int32_t b = 0; b < cv.stats->overlay[s].bars.count; ++b)
+        top = std::max<double>(top, cv.stats->overlay[s].counts[c].bar[b]);
+  a.yhi = ColumnHigh(top, CountsSweeps(cv));
   Put(m, "<figure>\n");
-  OpenSvg(m, "overlay", kPanelW, kPanelH);
+  OpenSvg(m, "overlay", kPanelW, kHistH);
   AttrInt(m, "data-k", cv.k);
   AttrInt(m, "data-s", s);
   AttrArea(m, "data-plot", a);
   AttrRange(m, "data-x", a.xlo, a.xhi);
   AttrRange(m, "data-y", a.ylo, a.yhi);
+  if (cv.values && cv.stats->overlay[s].bars.count > 0) AttrEdges(m, cv.stats->overlay[s].bars);
   Put(m, ">\n<title>k = ");
   PutInt(m, cv.k);
   Put(m, ": every component's ");
@@ -345,61 +591,25 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   Put(m, "all components \u00b7 slot ");
   PutInt(m, s);
   CloseLine(m, "text");
-  DrawYAxis(m, a, cv.stats != nullptr);
+  DrawYAxis(m, a, CountsSweeps(cv));
   for (int32_t c = 1; c <= cv.k; ++c) {
     const int32_t j = 3 * (c - 1) + s;
-    const RecordView v = ViewOf(cv, j);
     char cls[kLineClassCap];
     LineClass(c, cls);
-    if (IsConstant(v)) {
-      const double x = MapX(a, v.param->min);
-      Tag(m, "line");
-      Attr(m, "class", cls);
-      Attr(m, "stroke-dasharray", "4 3");
-      AttrInt(m, "data-j", j);
-      AttrPx(m, "x1", x);
-      AttrPx(m, "y1", a.top);
-      AttrPx(m, "x2", x);
-      AttrPx(m, "y2", a.bottom);
-      EndTag(m);
-      Put(m, "<title>component ");
-      PutInt(m, c);
-      Put(m, ": constant ");
-      char value[kNumberTextCap];
-      TextShortest(v.param->min, value);
-      Put(m, value);
-      Close(m, "title");
-      CloseLine(m, "line");
-      continue;
-    }
-    Tag(m, "polyline");
-    Attr(m, "class", cls);
-    AttrInt(m, "data-j", j);
-    AttrDrawn(m, v);
-    Put(m, " points=\"");
-    PutPoints(m, a, v);
-    Put(m, "\">");
-    Put(m, "<title>component ");
-    PutInt(m, c);
-    Close(m, "title");
-    CloseLine(m, "polyline");
+    const ParamStats* p = ParamOf(page, cv.k, j);
+    if (IsConstant(p)) WriteConstantLine(m, a, cls, j, p->summary.min);
+    else if (cv.values) WriteOverlayBars(m, a, cv.stats->overlay[s], j, cls);
+    else WriteOverlayRecord(m, page, a, cv, j, cls);
   }
   DrawXAxis(m, a, kPanelW, kTickLabelY);
   DrawAxisTitles(m, a, page.slotnames[s - 1], YTitle(cv));
   Put(m, "</svg>\n</figure>\n");
 }
 
-// Whether a parameter of count k is constant: drawn dashed in an overlay.
-bool HasConstant(const CountView& cv) {
-  for (int32_t j = 1; j <= 3 * cv.k; ++j)
-    if (IsConstant(ViewOf(cv, j))) return true;
-  return false;
-}
-
 // The legend of the overlay panels: each component's colour.
-void WriteLegend(Markup* m, const CountView& cv) {
-  const int32_t k = cv.k;
+void WriteLegend(Markup* m, const Page& page, int32_t k) {
   Put(m, "<ul class=\"legend\">\n");
+  bool constant = false;
   for (int32_t c = 1; c <= k; ++c) {
     char cls[kLineClassCap];
     LineClass(c, cls);
@@ -410,47 +620,104 @@ void WriteLegend(Markup* m, const CountView& cv) {
     Put(m, "</svg>component ");
     PutInt(m, c);
     Put(m, "</li>\n");
+    for (int32_t s = 1; s <= 3; ++s) constant = constant || IsConstant(ParamOf(page, k, 3 * (c - 1) + s));
   }
-  if (HasConstant(cv)) Put(m, "<li>dashed: a constant value</li>\n");
+  if (constant) Put(m, "<li>dashed: a constant value</li>\n");
   Put(m, "</ul>\n");
 }
 
-// What the vertical axes show, in one sentence above the panels.
+// What the panels show, in one paragraph above them.
 void WriteScaleNote(Markup* m, const Page& page, const CountView& cv) {
   Put(m, "<p class=\"scale\">");
-  if (cv.stats != nullptr) {
-    Put(m, "Vertical axes: the sweeps in each bin, counted from the sample file with the programs&#8217; "
-           "bins; the plot file&#8217;s heights agree with them. ");
-  } else if (page.stats != nullptr) {
-    Put(m, "Vertical axes: the plot file&#8217;s heights, as the sweeps counted from the sample file do "
-           "not match them (see the note at the top). ");
+  if (cv.values) {
+    Put(m, "Each panel: ");
+    PutInt(m, page.stats->options.numbars);
+    Put(m, " bars of equal width over the parameter&#8217;s own values, each holding the sweeps whose "
+           "value lies in its range [lo, hi) (the last bar&#8217;s closed), from the smallest to the "
+           "largest value; values farther than half the central 99% range (0.5% to 99.5% quantiles) "
+           "beyond it are counted in an orange overflow bar on their side, labelled with its sweeps. "
+           "The overlays count every component in bars over the slot&#8217;s common range. ");
   } else {
-    Put(m, "Vertical axes: the plot file&#8217;s heights (without the sample file, no sweeps are counted). ");
+    Put(m, "Each panel: the plot file&#8217;s histogram, drawn where the plot file puts it: its bars "
+           "are w wide and w/0.99 apart, and its bar 1 also holds the values from the parameter&#8217;s "
+           "minimum up to it. ");
+    if (cv.counted) {
+      Put(m, "Vertical axes: the sweeps in each bin, counted from the sample file with the programs&#8217; "
+             "bins; the plot file&#8217;s heights agree with them. ");
+    } else if (page.stats != nullptr) {
+      Put(m, "Vertical axes: the plot file&#8217;s heights, as the sweeps counted from the sample file do "
+             "not match them (see the note at the top). ");
+    } else {
+      Put(m, "Vertical axes: the plot file&#8217;s heights (without the sample file, no sweeps are counted). ");
+    }
   }
-  Put(m, "A panel spans its parameter&#8217;s non-empty bars; the panels of a column share one vertical "
-         "scale.</p>\n");
+  if (cv.stats != nullptr) Put(m, "Under each panel, the trace: the lowest and highest value in each run of sweeps. ");
+  Put(m, "The panels of a column share one vertical scale.</p>\n");
+}
+
+// What looks like label switching in count k, one line per pair.
+void WriteSwitched(Markup* m, const Page& page, const CountStats& c) {
+  if (c.numswitched == 0) return;
+  Put(m, "<div class=\"note switched\"><p><b>Label switching:</b> these components swap places from sweep "
+         "to sweep while a clear gap apart, so each one&#8217;s panels and summary mix two components:</p>\n<ul>\n");
+  const int32_t listed = std::min(c.numswitched, kMaxSwitched);
+  for (int32_t i = 0; i < listed; ++i) {
+    const Switched& w = c.switched[i];
+    Put(m, "<li>components ");
+    PutInt(m, w.first);
+    Put(m, " and ");
+    PutInt(m, w.second);
+    Put(m, " in slot ");
+    PutInt(m, w.slot);
+    Put(m, " (");
+    PutText(m, page.slotnames[w.slot - 1]);
+    Put(m, "): in the other order in ");
+    PutFixed(m, w.swapped * 100, 1);
+    Put(m, "% of the sweeps</li>\n");
+  }
+  if (c.numswitched > listed) {
+    Put(m, "<li>and ");
+    PutInt(m, c.numswitched - listed);
+    Put(m, " more pairs</li>\n");
+  }
+  Put(m, "</ul>\n<p>");
+  if (page.stats->options.orderby > 0) {
+    Put(m, "The components are already ordered by slot ");
+    PutInt(m, page.stats->options.orderby);
+    Put(m, "; ordering them by another slot may separate them.");
+  } else {
+    Put(m, "<code>--order-by SLOT</code> relabels the components of every sweep in ascending order of "
+           "that slot, for the page only; the pair plots below show which slot keeps them apart.");
+  }
+  Put(m, "</p></div>\n");
 }
 
 }  // namespace
+
+void LineClass(int32_t c, char* cls) {
+  std::memcpy(cls, "line c", 6);
+  TextInt(c, cls + 6);
+}
 
 void WriteCountSection(Markup* m, const Page& page, int32_t k) {
   const CountView cv = ViewOfCount(page, k);
   Put(m, "<section id=\"k");
   PutInt(m, k);
-  Put(m, "\">\n<h2>k = ");
+  Put(m, cv.values ? "\" data-bars=\"values\">\n<h2>k = " : "\" data-bars=\"plot\">\n<h2>k = ");
   PutInt(m, k);
   Put(m, k == 1 ? " component" : " components");
   if (page.counted && k <= ChartCounts(page)) {
     Put(m, ": ");
-    PutGrouped(m, page.numsweeps[k]);
-    Put(m, page.numsweeps[k] == 1 ? " sweep, " : " sweeps, ");
+    PutSweeps(m, page.numsweeps[k]);
+    Put(m, ", ");
     PutShare(m, page.numsweeps[k], TotalSweeps(page));
     Put(m, " of the run");
   }
   Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
   WriteCountSummary(m, page, k);
+  if (cv.stats != nullptr) WriteSwitched(m, page, *cv.stats);
   WriteScaleNote(m, page, cv);
-  if (k > 1) WriteLegend(m, cv);
+  if (k > 1) WriteLegend(m, page, k);
   Put(m, "<div class=\"slots\">\n");
   for (int32_t s = 1; s <= 3; ++s) {
     Put(m, "<div class=\"head\">slot ");
@@ -462,6 +729,9 @@ void WriteCountSection(Markup* m, const Page& page, int32_t k) {
   Put(m, "\n");
   if (k > 1)
     for (int32_t s = 1; s <= 3; ++s) WriteOverlay(m, page, cv, s);
-  for (int32_t j = 1; j <= 3 * k; ++j) WritePanel(m, page, cv, j);
+  for (int32_t c = 1; c <= k; ++c) {
+    for (int32_t s = 1; s <= 3; ++s) WritePanel(m, page, cv, 3 * (c - 1) + s);
+    if (cv.values) WritePairPlots(m, page, k, c);
+  }
   Put(m, "</div>\n</section>\n");
 }

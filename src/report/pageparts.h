@@ -4,11 +4,21 @@
 
 #include <cstdint>
 
+#include "report/axes.h"
 #include "report/markup.h"
 #include "report/page.h"
 
 // Whether the plot file has records of count k.
 bool HasRecords(const Page& page, int32_t k);
+
+// Whether the panels draw the bars of the sample file's values (else the
+// plot file's own histograms): the sample file was read and --plot-bins
+// not given.
+bool ValueBars(const Page& page);
+
+// Whether count k has a section with histograms: with ValueBars, every
+// count with sweeps; else every count with records.
+bool HasHistograms(const Page& page, int32_t k);
 
 // The counts the counts chart shows: 1..min(kmax, kMaxComps).
 int32_t ChartCounts(const Page& page);
@@ -29,10 +39,14 @@ void PutGrouped(Markup* m, int64_t value);
 // Writes the share of `part` in `whole` (report/pagetext.h), escaped.
 void PutShare(Markup* m, int64_t part, int64_t whole);
 
+// Writes a Monte Carlo standard error in percentage points, "±6.3", two
+// significant digits; an en dash for NaN (none).
+void PutPointsError(Markup* m, double points);
+
 // The section of the sweeps by component count: the counts chart and table.
 void WriteCounts(Markup* m, const Page& page);
 
-// The section of count k (with records): its histogram panels.
+// The section of count k (with histograms): its summary, notes and panels.
 void WriteCountSection(Markup* m, const Page& page, int32_t k);
 
 // ` href="#kK"`: the address of the section of count k.
@@ -45,7 +59,7 @@ void PutCountLink(Markup* m, int32_t k);
 bool HasSummary(const Page& page, int32_t k);
 
 // Writes the link to the section of count k's summary alone (a count
-// without records): <a href="#summary-kK">k = K</a>.
+// without histograms): <a href="#summary-kK">k = K</a>.
 void PutSummaryLink(Markup* m, int32_t k);
 
 // The section of the run's checks of the series of k (page.stats set): the
@@ -53,9 +67,24 @@ void PutSummaryLink(Markup* m, int32_t k);
 void WriteRunChecks(Markup* m, const Page& page);
 
 // The summary table of count k (page.stats set), with a line on how its
-// numbers are computed; nothing when the count has no sweeps.
+// numbers are computed and a link to its values as CSV; nothing when the
+// count has no sweeps.
 void WriteCountSummary(Markup* m, const Page& page, int32_t k);
 
 // A section of its own, id "summary-kK", holding the summary table of count
-// k (page.stats set, the count with sweeps), for a count without records.
+// k (page.stats set, the count with sweeps), for a count without histograms.
 void WriteSummarySection(Markup* m, const Page& page, int32_t k);
+
+// The pair plots of component c of count k (ValueBars): one figure for each
+// pair of its slots, a 2D histogram over the slots' own bars' ranges.
+void WritePairPlots(Markup* m, const Page& page, int32_t k, int32_t c);
+
+// The trace of parameter j of count k (page.stats set) in the strip `a` of
+// a panel: its lowest and highest value in each bucket of sweeps, with the
+// values' range beside it.
+void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axes& a);
+
+// The class of component c's line in the overlays and their legend,
+// "line c<c>": the page's style gives each component its colour.
+constexpr int kLineClassCap = 24;
+void LineClass(int32_t c, char* cls);

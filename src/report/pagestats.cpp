@@ -1,16 +1,16 @@
-// The page's numbers from the sample file: the run's checks of the series
-// of k (a trace as shares of each k in buckets of sweeps, the running share
-// of each k, the effective sample size, the two halves side by side) and a
-// summary table per component count (every component and slot: sweeps,
-// mean, standard deviation, median, 2.5% and 97.5% quantiles, extremes).
-// Every cell of a summary table carries its exact value as the shortest text
-// that reads back as the double (data-v), for a reader of the page. A count's
-// table heads its section of histograms, or a section of its own when the
-// plot file has no records of the count.
+// The page's numbers from the sample file: the run's own checks of the
+// series of k (its line trace, the running share of each k, its effective
+// sample size, the two halves compared) and a summary table per component
+// count (every component and slot: sweeps, mean, standard deviation,
+// median, 2.5% and 97.5% quantiles, extremes, bulk and tail ESS and the
+// MCSE of the mean), with its values as CSV. Every cell of a summary table
+// carries its exact value as the shortest text that reads back as the
+// double (data-v), for a reader of the page. A count's table heads its
+// section of histograms, or a section of its own when it has none.
 //
-// Size: the trace and the running shares take at most about 12 x 1,000
-// path steps and points each, some 400 KB at most; a summary row about
-// 450 bytes, 78 rows for the counts 1..12.
+// Size: the trace takes at most kKTraceColumns path steps and the running
+// shares 12 x 1,000 points, some 250 KB at most; a summary row about 600
+// bytes and its CSV line about 250, 78 rows for the counts 1..12.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,8 +35,8 @@ bool InSeries(const SweepStats& s, int32_t k) { return s.count[k].numsweeps > 0;
 
 /* === Shared pieces of the two series drawings === */
 
-// The drawing's start, title, frame and share axis, and its axis titles.
-void StartSeriesDrawing(Markup* m, const char* cls, const Axes& a, const char* title) {
+// The drawing's start, title, frame and vertical axis, and its axis titles.
+void StartSeriesDrawing(Markup* m, const char* cls, const Axes& a, const char* title, const char* ytitle) {
   OpenSvg(m, cls, kCheckW, kCheckH);
   AttrArea(m, "data-plot", a);
   AttrRange(m, "data-x", a.xlo, a.xhi);
@@ -45,7 +45,7 @@ void StartSeriesDrawing(Markup* m, const char* cls, const Axes& a, const char* t
   DrawYAxis(m, a, true);
   DrawXAxis(m, a, kCheckW, a.bottom + 16);
   DrawText(m, nullptr, "middle", (a.left + a.right) / 2, kCheckH - 8, "sweep, in file order");
-  DrawYTitle(m, a, nullptr, 16, "share of sweeps (%)");
+  DrawYTitle(m, a, nullptr, 16, ytitle);
 }
 
 // A key above the plot area: "k:", then a swatch and the number of each
@@ -72,42 +72,36 @@ static_assert(18 + 38 * kMaxComps <= kCheckW - 16 - 64, "the key of twelve count
 
 /* === Trace === */
 
-// The share (in %) of counts 1..k among the sweeps of bucket c.
-double ShareUpTo(const SeriesChecks& s, int32_t c, int32_t k) {
-  int64_t up = 0;
-  for (int32_t q = 1; q <= k; ++q) up += s.tracecount[c][q];
-  return 100.0 * static_cast<double>(up) / static_cast<double>(s.tracefrom[c + 1] - s.tracefrom[c]);
-}
-
-// The buckets as stacked shares: for each count k, from the largest down,
-// the area under the share of counts 1..k, drawn over the one before, so
-// band k shows between the shares of 1..k-1 and 1..k.
+// The series of k as a line, sweep by sweep, or where the sweeps outnumber
+// the pixel columns, each column's first, lowest, highest and last k.
 void WriteTrace(Markup* m, const SweepStats& stats) {
   const SeriesChecks& s = stats.series;
   Axes a = kCheckArea;
   a.xhi = static_cast<double>(s.length);
-  StartSeriesDrawing(m, "trace", a, "Trace of k: the share of each k in consecutive buckets of sweeps");
-  for (int32_t k = stats.numcounts; k >= 1; --k) {
-    if (!InSeries(stats, k)) continue;
-    Tag(m, "path");
-    Attr(m, "fill", kCountColour[k]);
-    AttrInt(m, "data-k", k);
-    Put(m, " d=\"M");
-    PutPx(m, a.left);
+  int32_t top = 1;
+  for (int32_t k = 1; k <= stats.numcounts; ++k)
+    if (InSeries(stats, k)) top = k;
+  a.ylo = 0.5;
+  a.yhi = top + 0.5;
+  StartSeriesDrawing(m, "trace", a, "Trace of k: the number of components, sweep by sweep", "k");
+  const TraceOf<uint8_t, kKTraceColumns>& t = s.trace;
+  Tag(m, "path");
+  Attr(m, "class", "ktrace");
+  Put(m, " d=\"");
+  for (int32_t c = 0; c < t.columns; ++c) {
+    Put(m, c == 0 ? "M" : "L");
+    PutPx(m, MapX(a, (t.from[c] + t.from[c + 1]) / 2.0));
     Put(m, " ");
-    PutPx(m, a.bottom);
-    for (int32_t c = 0; c < s.tracecolumns; ++c) {
+    PutPx(m, MapY(a, t.first[c]));
+    if (t.from[c + 1] - t.from[c] == 1) continue;
+    const uint8_t steps[3] = {t.low[c], t.high[c], t.last[c]};
+    for (uint8_t k : steps) {
       Put(m, "V");
-      PutPx(m, MapY(a, ShareUpTo(s, c, k)));
-      Put(m, "H");
-      PutPx(m, MapX(a, static_cast<double>(s.tracefrom[c + 1])));
+      PutPx(m, MapY(a, k));
     }
-    Put(m, "V");
-    PutPx(m, a.bottom);
-    Put(m, "Z\"");
-    EndEmpty(m);
   }
-  WriteCountKey(m, stats, a);
+  Put(m, "\"");
+  EndEmpty(m);
   CloseLine(m, "svg");
 }
 
@@ -117,7 +111,7 @@ void WriteRunningShares(Markup* m, const SweepStats& stats) {
   const SeriesChecks& s = stats.series;
   Axes a = kCheckArea;
   a.xhi = static_cast<double>(s.length);
-  StartSeriesDrawing(m, "running", a, "Running share of each k as the sweeps accumulate");
+  StartSeriesDrawing(m, "running", a, "Running share of each k as the sweeps accumulate", "share of sweeps (%)");
   for (int32_t k = 1; k <= stats.numcounts; ++k) {
     if (!InSeries(stats, k)) continue;
     Tag(m, "polyline");
@@ -156,7 +150,7 @@ void WriteEss(Markup* m, const SweepStats& stats) {
       Put(m, e.capped ? "at least " : "");
       PutGrouped(m, static_cast<int64_t>(std::floor(e.ess)));
       Put(m, " of ");
-      PutGrouped(m, e.length);
+      PutGrouped(m, stats.series.length);
       Put(m, " sweeps");
       if (e.capped) {
         Put(m, " (successive sweeps alternate so strongly that the estimate is held at n log10 n)");
@@ -166,21 +160,20 @@ void WriteEss(Markup* m, const SweepStats& stats) {
         Put(m, " (integrated autocorrelation time ");
         Put(m, tau);
         Put(m, std::strcmp(tau, "1") == 0 ? " sweep" : " sweeps");
-        Put(m, "; autocorrelations of lags 0 to ");
-        PutInt(m, e.lags - 1);
         Put(m, ")");
       }
       Put(m, ". It is the number of independent draws that would estimate the mean of k as "
              "closely as these sweeps do: near the number of sweeps when successive sweeps are "
-             "nearly independent, far below it when k changes slowly. Initial monotone sequence "
-             "estimator on the autocorrelations of k.");
+             "nearly independent, far below it when k changes slowly. Estimated as R&#8217;s posterior "
+             "package does (Vehtari, Gelman, Simpson, Carpenter and B&#252;rkner, 2021): the run split "
+             "in halves, Geyer&#8217;s initial monotone sequence over their autocorrelations.");
       break;
     case EssState::Constant:
       Put(m, "none: k is the same in every sweep, so the series has no autocorrelations to "
              "estimate it from.");
       break;
     case EssState::TooShort:
-      Put(m, "none: the run has fewer than 4 sweeps.");
+      Put(m, "none: the run has fewer than 6 sweeps (3 in each half).");
       break;
     case EssState::NoMemory:
       Put(m, "not computed: not enough memory for its transform.");
@@ -194,15 +187,16 @@ void PutHalfShare(Markup* m, const SeriesChecks& s, int h, int32_t k) {
   PutShare(m, s.halfcount[h][k], s.halflength[h]);
 }
 
-// The standard error, in percentage points, of the difference between the
-// halves' shares of the commonest k if the sweeps were independent draws:
-// sqrt(p (1 - p) (1/n0 + 1/n1)) for its share p of the whole run.
-double ChanceDifference(const SweepStats& stats) {
-  const SeriesChecks& s = stats.series;
-  int32_t most = 0;
-  for (int32_t k = 1; k <= stats.numcounts; ++k) most = std::max(most, s.halfcount[0][k] + s.halfcount[1][k]);
-  const double p = static_cast<double>(most) / s.length;
-  return 100.0 * std::sqrt(p * (1 - p) * (1.0 / s.halflength[0] + 1.0 / s.halflength[1]));
+// The second half's share of k less the first's, in percentage points,
+// with its standard error: "-2.0 ± 6.3".
+void PutHalvesApart(Markup* m, const SeriesChecks& s, int32_t k) {
+  const double apart = 100 * (HalfShare(s, 1, k) - HalfShare(s, 0, k));
+  char text[kNumberTextCap];
+  TextFixed(apart, 1, text);
+  Put(m, apart > 0 && std::strcmp(text, "0") != 0 ? "+" : "");
+  Put(m, std::strcmp(text, "-0") == 0 ? "0" : text);
+  Put(m, " ");
+  PutPointsError(m, s.halfse[k]);
 }
 
 void WriteHalves(Markup* m, const SweepStats& stats) {
@@ -218,7 +212,7 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
   PutGrouped(m, s.halflength[0] + 1);
   Put(m, " to ");
   PutGrouped(m, s.length);
-  Put(m, "</th></tr>\n");
+  Put(m, "</th><th scope=\"col\">second less first, points</th></tr>\n");
   for (int32_t k = 1; k <= stats.numcounts; ++k) {
     if (!InSeries(stats, k)) continue;
     Put(m, "<tr><td>");
@@ -227,41 +221,55 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
     PutHalfShare(m, s, 0, k);
     Put(m, "</td><td>");
     PutHalfShare(m, s, 1, k);
+    Put(m, "</td><td>");
+    PutHalvesApart(m, s, k);
     Put(m, "</td></tr>\n");
   }
   Put(m, "</table>\n");
-  Put(m, s.halvesdiffer ? "<p class=\"note\">" : "<p>");
-  Put(m, s.halvesdiffer ? "The share of some k differs by more than " : "No share of k differs by more than ");
-  PutInt(m, kHalvesPoints);
-  Put(m, s.halvesdiffer ? " percentage points between the halves: the run may not have settled, and "
-                          "its histograms may change with more sweeps."
-                        : " percentage points between the halves.");
-  Put(m, " By chance alone, independent sweeps would make the halves differ by about ");
-  PutFixed(m, ChanceDifference(stats), 1);
-  Put(m, " points (one standard error, for the commonest k), more when successive sweeps are alike.</p>\n");
+  Put(m, s.halvesdiffer ? "<p class=\"note\">The share of some k differs between the halves by more than "
+                        : "<p>No share of k differs between the halves by more than ");
+  PutInt(m, static_cast<int64_t>(kHalvesErrors));
+  Put(m, " standard errors of the difference");
+  Put(m, s.halvesdiffer ? ": the run may not have settled, and its histograms may change with more sweeps."
+                        : ".");
+  Put(m, " Each standard error comes from the effective sample size of the indicator of that k in each "
+         "half on its own, as successive sweeps are not independent.</p>\n");
 }
 
 /* === Summary tables === */
 
-// A cell holding `value`: seven significant digits to read, the exact value
-// in data-v. A missing value (NaN) reads as a dash.
-void PutValueCell(Markup* m, const char* stat, double value) {
+constexpr double kLowEss = 400;  // bulk ESS below it is marked (Vehtari et al. 2021)
+
+// How a summary cell shows its number.
+enum class Shown { Seven, Whole, Two };
+
+// A cell holding `value`: to read, seven significant digits, a whole
+// number (an ESS) or two significant digits (an MCSE); the exact value in
+// data-v. A missing value (NaN) reads as a dash; `mark` adds an asterisk
+// and the tint of a low ESS.
+void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown::Seven, bool mark = false) {
   char text[kNumberTextCap];
   Tag(m, "td");
   Attr(m, "data-s", stat);
   TextShortest(value, text);
   Attr(m, "data-v", text);
+  if (mark) Attr(m, "class", "low");
   EndTag(m);
   if (std::isnan(value)) {
     Put(m, "\u2013");
+  } else if (shown == Shown::Whole) {
+    PutGrouped(m, static_cast<int64_t>(std::floor(value + 0.5)));
   } else {
-    TextNumber(value, text);
+    if (shown == Shown::Two) TextTwoDigits(value, text);
+    else TextNumber(value, text);
     Put(m, text);
   }
+  if (mark) Put(m, "*");
   Close(m, "td");
 }
 
 void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const ParamStats& p) {
+  const Summary& s = p.summary;
   Tag(m, "tr");
   AttrInt(m, "data-k", k);
   AttrInt(m, "data-j", j);
@@ -272,32 +280,107 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   Put(m, "</td>");
   Tag(m, "td");
   Attr(m, "data-s", "n");
-  AttrInt(m, "data-v", p.n);
+  AttrInt(m, "data-v", s.n);
   EndTag(m);
-  PutGrouped(m, p.n);
+  PutGrouped(m, s.n);
   Close(m, "td");
-  PutValueCell(m, "mean", p.mean);
-  PutValueCell(m, "sd", p.sd);
+  PutValueCell(m, "mean", s.mean);
+  PutValueCell(m, "sd", s.sd);
   PutValueCell(m, "median", p.median);
   PutValueCell(m, "q025", p.q025);
   PutValueCell(m, "q975", p.q975);
-  PutValueCell(m, "min", p.min);
-  PutValueCell(m, "max", p.max);
-  Put(m, p.constant ? "<td>constant</td>" : "<td></td>");
+  PutValueCell(m, "min", s.min);
+  PutValueCell(m, "max", s.max);
+  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk < kLowEss);
+  PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
+  PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
+  Put(m, s.constant ? "<td>constant</td>" : s.n == 1 ? "<td>one sweep</td>" : "<td></td>");
   CloseLine(m, "tr");
+}
+
+// A number of the CSV and the JSON: "%.17g", so that it reads back as the
+// same double; empty for NaN (no number).
+void PutCsvNumber(Markup* m, double value) {
+  if (std::isnan(value)) return;
+  char text[kNumberTextCap];
+  TextSignificant(value, 17, text);
+  Put(m, text);
+}
+
+// Text in a data: address: every byte but letters, digits and "-._~,+"
+// percent-encoded.
+void PutAddressText(Markup* m, const char* text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const char* c = text; *c != '\0'; ++c) {
+    const unsigned char b = static_cast<unsigned char>(*c);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                       std::strchr("-._~,+", b) != nullptr;
+    const char encoded[4] = {'%', kHex[b >> 4], kHex[b & 15], '\0'};
+    if (plain) {
+      const char one[2] = {*c, '\0'};
+      Put(m, one);
+    } else {
+      Put(m, encoded);
+    }
+  }
+}
+
+// The link to count k's summary as CSV: a data: address that holds the
+// table's values in full, one row per parameter, the slot's name quoted.
+void WriteCsvLink(Markup* m, const Page& page, const CountStats& c, int32_t k) {
+  Put(m, "<a class=\"csv\" download=\"ParHistos-k");
+  PutInt(m, k);
+  Put(m, ".csv\" href=\"data:text/csv;charset=utf-8,");
+  PutAddressText(m, "component,slot,name,sweeps,mean,sd,median,q2.5,q97.5,min,max,ess_bulk,ess_tail,mcse_mean\n");
+  for (int32_t j = 1; j <= 3 * k; ++j) {
+    const ParamStats& p = c.param[j];
+    PutInt(m, (j - 1) / 3 + 1);
+    Put(m, ",");
+    PutInt(m, SlotOf(j));
+    Put(m, ",%22");
+    char quoted[2 * 64 + 1];  // a slot's name, its quotes doubled
+    size_t n = 0;
+    for (const char* at = page.slotnames[SlotOf(j) - 1]; *at != '\0' && n + 2 < sizeof quoted; ++at) {
+      if (*at == '"') quoted[n++] = '"';
+      quoted[n++] = *at;
+    }
+    quoted[n] = '\0';
+    PutAddressText(m, quoted);
+    Put(m, "%22,");
+    PutInt(m, p.summary.n);
+    const double values[] = {p.summary.mean, p.summary.sd, p.median, p.q025, p.q975, p.summary.min,
+                             p.summary.max, p.essbulk, p.esstail, p.mcsemean};
+    for (double v : values) {
+      Put(m, ",");
+      PutCsvNumber(m, v);
+    }
+    Put(m, "%0A");
+  }
+  Put(m, "\">the table&#8217;s values as CSV</a>");
 }
 
 void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t k) {
   Put(m, "<table class=\"share summary\">\n<tr><th scope=\"col\">component</th><th scope=\"col\">slot</th>"
          "<th scope=\"col\">sweeps</th><th scope=\"col\">mean</th><th scope=\"col\">sd</th>"
          "<th scope=\"col\">median</th><th scope=\"col\">2.5%</th><th scope=\"col\">97.5%</th>"
-         "<th scope=\"col\">min</th><th scope=\"col\">max</th><th scope=\"col\"></th></tr>\n");
+         "<th scope=\"col\">min</th><th scope=\"col\">max</th><th scope=\"col\">bulk ESS</th>"
+         "<th scope=\"col\">tail ESS</th><th scope=\"col\" title=\"Monte Carlo standard error of the "
+         "mean\">MCSE</th><th scope=\"col\"></th></tr>\n");
   for (int32_t j = 1; j <= 3 * k; ++j) WriteSummaryRow(m, page, k, j, c.param[j]);
-  Put(m, "</table>\n<p class=\"method\">From the sample file&#8217;s values, not from the histograms. "
-         "sd: standard deviation with the n&#8201;&#8722;&#8201;1 denominator. Median and 2.5% and 97.5% "
-         "quantiles: linear interpolation between the order statistics x(1) &#8804; &#8230; &#8804; "
-         "x(n) at position 1&#8201;+&#8201;(n&#8201;&#8722;&#8201;1)p, the default of R (type 7) and "
-         "numpy. Shown to seven significant digits.</p>\n");
+  Put(m, "</table>\n<p class=\"method\">");
+  WriteCsvLink(m, page, c, k);
+  Put(m, ". From the sample file&#8217;s values, not from the histograms, over the sweeps of k = ");
+  PutInt(m, k);
+  Put(m, " in file order, shown to seven significant digits. sd: standard deviation with the "
+         "n&#8201;&#8722;&#8201;1 denominator. Median and 2.5% and 97.5% quantiles: linear interpolation "
+         "between the order statistics x(1) &#8804; &#8230; &#8804; x(n) at position "
+         "1&#8201;+&#8201;(n&#8201;&#8722;&#8201;1)p (R&#8217;s type 7, numpy&#8217;s default). Bulk and "
+         "tail ESS: effective sample sizes of the rank-normalised values and of their 5% and 95% tails; "
+         "MCSE: the Monte Carlo standard error of the mean, sd over the square root of the values&#8217; "
+         "effective sample size; all as R&#8217;s posterior package computes them (Vehtari, Gelman, "
+         "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS below 400, "
+         "too few to trust the quantiles. A dash: no such number (constant values, or fewer than 6 "
+         "sweeps).</p>\n");
 }
 
 }  // namespace
@@ -327,7 +410,8 @@ void WriteRunChecks(Markup* m, const Page& page) {
   PutGrouped(m, stats.series.length);
   Put(m, stats.series.length == 1 ? " sweep" : " sweeps");
   Put(m, " in file order. A run that has mixed shows the same shares of k throughout: "
-         "the bands of the trace stay level and the running shares settle.</p>\n");
+         "the trace of k wanders over the same values from start to end and the running shares "
+         "settle.</p>\n");
   Put(m, "<div class=\"checks\">\n");
   WriteTrace(m, stats);
   WriteRunningShares(m, stats);

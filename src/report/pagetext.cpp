@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,9 +44,27 @@ int TextFixed(double value, int decimals, char* out) {
   return n;
 }
 
-int TextNumber(double value, char* out) {
+int TextSignificant(double value, int digits, char* out) {
   if (value == 0.0) value = 0.0;  // no "-0"
-  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::general, 7);
+  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::general, digits);
+  (void)ec;
+  *end = '\0';
+  return static_cast<int>(end - out);
+}
+
+int TextNumber(double value, char* out) { return TextSignificant(value, 7, out); }
+
+int TextTwoDigits(double value, char* out) {
+  // The exponent of the value as rounded to two digits: from its own text.
+  char rounded[kNumberTextCap];
+  auto [at, rc] = std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 1);
+  (void)rc;
+  *at = '\0';
+  const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
+  const bool plain = value == 0.0 || (exponent >= -4 && exponent < 5);
+  auto [end, ec] = plain ? std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::fixed,
+                                         exponent >= 1 || value == 0.0 ? 0 : 1 - exponent)
+                         : std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::scientific, 1);
   (void)ec;
   *end = '\0';
   return static_cast<int>(end - out);

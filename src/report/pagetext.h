@@ -26,6 +26,14 @@ int TextFixed(double value, int decimals, char* out);
 // significant digits, so this is their value in full.
 int TextNumber(double value, char* out);
 
+// Writes `value` as "%.<digits>g" would in the C locale (digits 1..17):
+// TextNumber with `digits` significant digits.
+int TextSignificant(double value, int digits, char* out);
+
+// Writes `value` >= 0 to two significant digits, trailing zeros kept:
+// 6.3, 0.90, 0.0041, 12, 340; from 10^5 on or below 10^-4, "%.1e": 1.2e+05.
+int TextTwoDigits(double value, char* out);
+
 // Writes the shortest text that reads back as `value` exactly: 0.1, 1e+20.
 int TextShortest(double value, char* out);
 

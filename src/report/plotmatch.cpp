@@ -21,7 +21,7 @@ bool CountMatches(const PlotData& plot, const SweepStats& stats, int32_t k) {
   const int32_t bins = PlotBins(plot);
   if (k > stats.numcounts || stats.numbins != bins || stats.count[k].numsweeps == 0) return false;
   for (int32_t j = 1; j <= 3 * k; ++j)
-    if (!RecordMatches(plot.points[plot.firstrecord[k] + j - 1], bins, stats.count[k].param[j].bins))
+    if (!RecordMatches(plot.points[plot.firstrecord[k] + j - 1], bins, stats.count[k].param[j].plotbins))
       return false;
   return true;
 }

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The decimal exponent of `value` > 0: floor(log10(value)) for all but the
-// values within a rounding step below a power of ten.
-int DecimalExponent(double value) {
-  char text[kNumberTextCap];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-  (void)ec;
-  *end = '\0';
-  const char* e = std::strchr(text, 'e');
-  int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-  return exponent;
-}
-
 // mantissa x 10^exponent as the nearest double, computed the same way
 // everywhere: one exact integer times or over one power of ten.
 double Scaled(int64_t mantissa, int exponent) {

@@ -1,167 +1,186 @@
-// The report's numbers from the sample file: the programs' reader fills the
-// store one count at a time, and each count's rows are summed, binned and
-// then partly ordered for the quantiles; the series of k, recorded by the
-// same read, gives the run's checks.
-//
-// Arithmetic: sums, means and interpolations in long double (a 64-bit
-// significand and a wider exponent range than double), rounded once to the
-// stored double.
+// The report's numbers from the sample file: the programs' reader hands
+// over each count's rows, and the statistics room computes on them; the
+// series of k, recorded by the same read, gives the run's checks.
 #include "report/sweepstats.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "stats/diagnostics.h"
+#include "stats/labels.h"
+
 namespace {
 
-using ext = long double;
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 uint8_t seriesk[kSampleSeriesMax];  // the count of every sweep, in file order
+uint8_t indicator[kSampleSeriesMax];  // the indicator of one k over the series
+
+// The diagnostics' work space, for the sweeps of one count.
+SortedDraw sortedspace[kStoreCols], workspace[kStoreCols];
+double valuespace[kStoreCols], zspace[kStoreCols], tablespace[kStoreCols + 1];
+DrawScratch scratch{kStoreCols, sortedspace, workspace, valuespace, zspace, tablespace, -1};
+
+/* === Traces === */
+
+// The buckets of a trace of `columns` at most over n values.
+template <typename T, int Columns>
+void Trace(const T* x, int64_t n, TraceOf<T, Columns>* t) {
+  t->columns = static_cast<int32_t>(std::min<int64_t>(n, Columns));
+  for (int32_t c = 0; c <= t->columns; ++c)
+    t->from[c] = t->columns == 0 ? 0 : static_cast<int32_t>(int64_t{c} * n / t->columns);
+  for (int32_t c = 0; c < t->columns; ++c) {
+    const int32_t from = t->from[c], to = t->from[c + 1];
+    t->first[c] = t->low[c] = t->high[c] = x[from];
+    t->last[c] = x[to - 1];
+    for (int32_t i = from; i < to; ++i) {
+      t->low[c] = std::min(t->low[c], x[i]);
+      t->high[c] = std::max(t->high[c], x[i]);
+    }
+  }
+}
 
 /* === One parameter === */
 
-// Sweeps, mean, standard deviation, extremes and constancy of v[0..n).
-void Moments(const double* v, int32_t n, ParamStats* p) {
-  ext total = 0.0L;
-  double lo = v[0], hi = v[0];
-  for (int32_t i = 0; i < n; ++i) {
-    total += v[i];
-    lo = std::min(lo, v[i]);
-    hi = std::max(hi, v[i]);
-  }
-  const ext mean = total / static_cast<ext>(n);
-  ext squares = 0.0L;
-  for (int32_t i = 0; i < n; ++i) squares += (v[i] - mean) * (v[i] - mean);
-  p->n = n;
-  p->mean = static_cast<double>(mean);
-  p->sd = n >= 2 ? static_cast<double>(std::sqrt(squares / static_cast<ext>(n - 1)))
-                 : std::numeric_limits<double>::quiet_NaN();
-  p->min = lo;
-  p->max = hi;
-  p->constant = lo == hi;
-}
-
-// Moves the values of v[lo..hi) below `pivot` to its front, with no
-// branch on the data (a branch on random data is mispredicted half the
-// time): returns m, with v[lo..m) < pivot <= v[m..hi).
-int32_t PartitionBelow(double* v, int32_t lo, int32_t hi, double pivot) {
-  int32_t m = lo;
-  for (int32_t i = lo; i < hi; ++i) {
-    const double x = v[i];
-    v[i] = v[m];
-    v[m] = x;
-    m += x < pivot ? 1 : 0;
-  }
-  return m;
-}
-
-// Moves the order statistic of position i of v[lo..hi) to v[i], no larger
-// value after and no smaller value before it within the range. Quickselect
-// with the middle of three as pivot, values equal to it set apart, and
-// std::nth_element for short ranges or when a pass leaves most of its
-// range (a run of the pivot's ill luck), so the time stays O(n log n).
-void Select(double* v, int32_t lo, int32_t hi, int32_t i) {
-  while (hi - lo > 32) {
-    const double a = v[lo], b = v[lo + (hi - lo) / 2], c = v[hi - 1];
-    const double pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    const int32_t size = hi - lo;
-    const int32_t below = PartitionBelow(v, lo, hi, pivot);
-    if (i < below) {
-      hi = below;
-    } else {
-      const int32_t equal = PartitionBelow(v, below, hi, std::nextafter(pivot, HUGE_VAL));  // the pivot's copies
-      if (i < equal) return;  // v[i] is the pivot
-      lo = equal;
-    }
-    if (hi - lo > size - size / 8) break;  // less than an eighth set aside
-  }
-  std::nth_element(v + lo, v + i, v + hi);
-}
-
-// The whole part and the thousandths of the position (n - 1) * permille /
-// 1000 of a quantile, exactly.
-struct Position {
-  int32_t whole, thousandths;
-};
-Position At(int32_t n, int32_t permille) {
-  const int64_t scaled = int64_t{n - 1} * permille;
-  return {static_cast<int32_t>(scaled / 1000), static_cast<int32_t>(scaled % 1000)};
-}
-
-// x(i) + (h - i)(x(i + 1) - x(i)) for the order statistics `at` = x(i) and
-// `next` = x(i + 1) (not read when the fraction is 0).
-double Interpolate(double at, double next, int32_t thousandths) {
-  if (thousandths == 0) return at;
-  const ext fraction = static_cast<ext>(thousandths) / 1000.0L;
-  return static_cast<double>(at + fraction * (static_cast<ext>(next) - at));
-}
-
-// The median and the 2.5% and 97.5% quantiles of v[0..n), by linear
-// interpolation between order statistics: the median's order statistic is
-// put in place first, then each outer one within its own side of it.
-void Quantiles(double* v, int32_t n, ParamStats* p) {
-  if (p->constant) {
-    p->q025 = p->median = p->q975 = p->min;
-    return;
-  }
-  const Position a = At(n, 25), m = At(n, 500), b = At(n, 975);
-  Select(v, 0, n, m.whole);
-  // Every value before v[m.whole] is no larger, every one after no smaller.
-  const double mnext = m.whole + 1 < n ? *std::min_element(v + m.whole + 1, v + n) : v[m.whole];
-  p->median = Interpolate(v[m.whole], mnext, m.thousandths);
-  if (a.whole < m.whole) Select(v, 0, m.whole, a.whole);
-  const double anext = a.whole < m.whole ? *std::min_element(v + a.whole + 1, v + m.whole + 1) : mnext;
-  p->q025 = Interpolate(v[a.whole], anext, a.thousandths);
-  if (b.whole > m.whole) Select(v, m.whole + 1, n, b.whole);
-  const double bnext = b.whole + 1 < n ? *std::min_element(v + b.whole + 1, v + n) : v[b.whole];
-  p->q975 = Interpolate(v[b.whole], bnext, b.thousandths);
-}
-
 // The sweeps of v[0..n) in bins 1..numbins of parameter j by the programs'
 // own rule; a flat slot counts none.
-void CountBins(const double* v, int32_t n, const Histograms& h, int32_t j, ParamStats* p) {
-  std::fill(p->bins, p->bins + kFreqBins, 0);
+void CountProgramBins(const double* v, int32_t n, const Histograms& h, int32_t j, ParamStats* p) {
+  std::fill(p->plotbins, p->plotbins + kFreqBins, 0);
   p->outside = 0;
   const SlotScale& s = h.slot[SlotOf(j)];
   for (int32_t i = 0; i < n; ++i) {
     const int32_t b = s.flat ? 0 : HistoBin(v[i], h.xmin[j], s);
-    if (b >= 1 && b <= h.numintvls) ++p->bins[b];
+    if (b >= 1 && b <= h.numintvls) ++p->plotbins[b];
     else ++p->outside;
   }
 }
 
+// Summary, diagnostics, quantiles, trace and the bars' range of v[0..n).
+void ParamNumbers(const double* v, int32_t n, ParamStats* p, double* lo, double* hi) {
+  p->summary = Summarise(v, n);
+  const Diagnostics d = Diagnose(&v, 1, n, false, &scratch);
+  p->essbulk = d.essbulk;
+  p->esstail = d.esstail;
+  p->mcsemean = d.mcsemean;
+  p->median = QuantileOfSorted(scratch.values, n, 500);
+  p->q025 = QuantileOfSorted(scratch.values, n, 25);
+  p->q975 = QuantileOfSorted(scratch.values, n, 975);
+  Trace(v, n, &p->trace);
+  *lo = *hi = p->summary.min;
+  if (n >= 2 && !p->summary.constant) BarRange(scratch.values, n, lo, hi);
+}
+
 /* === One count === */
 
+// The bars of every parameter of count k on its own range, and of every
+// slot on the union of its components' ranges.
+void CountBarsOfCount(double* const* v, int32_t k, int32_t n, int32_t numbars, const double* lo,
+                      const double* hi, CountStats* c) {
+  for (int32_t s = 1; s <= 3; ++s) {
+    double slotlo = HUGE_VAL, slothi = -HUGE_VAL;
+    for (int32_t j = s; j <= 3 * k; j += 3) {
+      ParamStats& p = c->param[j];
+      p.bars = Bars{};
+      if (lo[j] < hi[j]) {
+        p.bars = MakeBars(lo[j], hi[j], numbars);
+        CountBars(v[j], n, p.bars, &p.counts);
+      }
+      slotlo = std::min(slotlo, lo[j]);
+      slothi = std::max(slothi, hi[j]);
+    }
+    SlotOverlay& o = c->overlay[s];
+    o.bars = Bars{};
+    if (!(slotlo < slothi)) continue;
+    o.bars = MakeBars(slotlo, slothi, numbars);
+    for (int32_t j = s; j <= 3 * k; j += 3)
+      if (c->param[j].bars.count > 0) CountBars(v[j], n, o.bars, &o.counts[(j - 1) / 3 + 1]);
+  }
+}
+
+// An axis of kPairCells cells over a bars' range.
+struct PairAxis {
+  double lo, hi, scale;  // cells per half unit
+};
+
+PairAxis AxisOf(const Bars& bars) {
+  const double lo = bars.edge[0], hi = bars.edge[bars.count];
+  return {lo, hi, kPairCells / (hi / 2 - lo / 2)};  // halves: finite for any finite range
+}
+
+// The cell of x on axis `a`, or -1 beyond it.
+int32_t PairCell(double x, const PairAxis& a) {
+  if (!(x >= a.lo && x <= a.hi)) return -1;
+  const int32_t cell = static_cast<int32_t>((x / 2 - a.lo / 2) * a.scale);
+  return cell < kPairCells ? cell : kPairCells - 1;
+}
+
+// The 2D histograms of every component's pairs of slots.
+void PairPlots(double* const* v, int32_t k, int32_t n, CountStats* c) {
+  static const int32_t kPairSlots[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+  for (int32_t comp = 1; comp <= k; ++comp) {
+    for (int32_t q = 0; q < 3; ++q) {
+      PairPlot& pp = c->pairs[comp][q];
+      pp = PairPlot{};
+      const int32_t ja = 3 * (comp - 1) + kPairSlots[q][0], jb = 3 * (comp - 1) + kPairSlots[q][1];
+      if (c->param[ja].bars.count == 0 || c->param[jb].bars.count == 0) continue;
+      const PairAxis a = AxisOf(c->param[ja].bars), b = AxisOf(c->param[jb].bars);
+      pp.drawn = true;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t col = PairCell(v[ja][i], a), row = PairCell(v[jb][i], b);
+        if (col < 0 || row < 0) {
+          ++pp.outside;
+          continue;
+        }
+        pp.fullest = std::max(pp.fullest, ++pp.cells[row][col]);
+      }
+    }
+  }
+}
+
+// The pairs of components that look switched, slot by slot.
+void FindSwitched(double* const* v, int32_t k, int32_t n, CountStats* c) {
+  c->numswitched = 0;
+  for (int32_t s = 1; s <= 3; ++s)
+    for (int32_t a = 1; a <= k; ++a)
+      for (int32_t b = a + 1; b <= k; ++b) {
+        const double* x = v[3 * (a - 1) + s];
+        const double* y = v[3 * (b - 1) + s];
+        // Components whose ranges do not meet never swap.
+        const Summary& sa = c->param[3 * (a - 1) + s].summary;
+        const Summary& sb = c->param[3 * (b - 1) + s].summary;
+        if (sa.max < sb.min || sb.max < sa.min) continue;
+        const PairOrder order = ComparePair(x, y, n, scratch.z);
+        if (!order.switched) continue;
+        if (c->numswitched < kMaxSwitched) c->switched[c->numswitched] = {s, a, b, order.swapped};
+        ++c->numswitched;
+      }
+}
+
 // The numbers of count k from the rows of its numsweeps (>= 1) sweeps that
-// the selection filled. Reorders the rows.
-void CountNumbers(const SampleRows& rows, int32_t numbins, CountStats* c) {
-  const int32_t k = rows.numcomps, numsweeps = rows.numsweeps;
-  c->numsweeps = numsweeps;
+// the selection filled. With options.orderby, relabels the rows' sweeps.
+void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& options, CountStats* c) {
+  const int32_t k = rows.numcomps, n = rows.numsweeps;
+  c->numsweeps = n;
   c->geometry = Histograms{};
   c->geometry.numintvls = numbins;
   c->geometry.numpars = 3 * k;
-  c->geometry.numsweeps = numsweeps;
+  c->geometry.numsweeps = n;
   HistoGeometryOfRows(rows.row, &c->geometry);
+  double* v[kStoreRows] = {};
   for (int32_t j = 1; j <= 3 * k; ++j) {
-    double* v = rows.row[j] + 1;  // entry 0 unused
-    ParamStats* p = &c->param[j];
-    Moments(v, numsweeps, p);
-    CountBins(v, numsweeps, c->geometry, j, p);
-    Quantiles(v, numsweeps, p);
+    v[j] = rows.row[j] + 1;  // entry 0 unused
+    CountProgramBins(v[j], n, c->geometry, j, &c->param[j]);
   }
+  if (options.orderby > 0) RelabelBySlot(v, k, n, options.orderby);
+  double lo[kStoreRows], hi[kStoreRows];
+  for (int32_t j = 1; j <= 3 * k; ++j) ParamNumbers(v[j], n, &c->param[j], &lo[j], &hi[j]);
+  CountBarsOfCount(v, k, n, options.numbars, lo, hi, c);
+  PairPlots(v, k, n, c);
+  FindSwitched(v, k, n, c);
 }
 
 /* === The series of k === */
-
-void Trace(const uint8_t* series, int32_t length, SeriesChecks* s) {
-  s->tracecolumns = std::min(length, kTraceColumns);
-  for (int32_t c = 0; c <= s->tracecolumns; ++c)
-    s->tracefrom[c] = s->tracecolumns == 0 ? 0 : static_cast<int32_t>(int64_t{c} * length / s->tracecolumns);
-  for (int32_t c = 0; c < s->tracecolumns; ++c) {
-    std::fill(s->tracecount[c], s->tracecount[c] + kMaxComps + 1, 0);
-    for (int32_t i = s->tracefrom[c]; i < s->tracefrom[c + 1]; ++i) ++s->tracecount[c][series[i]];
-  }
-}
 
 void RunningShares(const uint8_t* series, int32_t length, SeriesChecks* s) {
   s->runningpoints = std::min(length, kRunningPoints);
@@ -174,40 +193,65 @@ void RunningShares(const uint8_t* series, int32_t length, SeriesChecks* s) {
   }
 }
 
-// Whether the share of some count differs between the halves by more than
-// kHalvesPoints percentage points, compared exactly in integers.
-bool HalvesDiffer(const SeriesChecks& s) {
-  const int64_t n0 = s.halflength[0], n1 = s.halflength[1];
-  if (n0 == 0 || n1 == 0) return false;
-  for (int32_t k = 1; k <= kMaxComps; ++k) {
-    const int64_t apart = s.halfcount[0][k] * n1 - s.halfcount[1][k] * n0;  // (share0 - share1) n0 n1
-    if ((apart < 0 ? -apart : apart) * 100 > kHalvesPoints * n0 * n1) return true;
-  }
-  return false;
+// The MCSE of the mean of the indicator of k over series[0..n), `count` of
+// whose values are k, in the share's units (0..1): its sd over the square
+// root of its ESS; *variance gets its variance (n - 1 denominator). NaN
+// where the indicator is constant or the series too short.
+double IndicatorMcse(const uint8_t* series, int32_t n, int32_t k, int32_t count, double* variance) {
+  *variance = n > 1 ? static_cast<double>(count) * (n - count) / (static_cast<double>(n) * (n - 1)) : kNone;
+  if (count == 0 || count == n) return kNone;
+  for (int32_t i = 0; i < n; ++i) indicator[i] = series[i] == k ? 1 : 0;
+  const uint8_t* chain = indicator;
+  const Ess e = EssOfChains(SplitChains(&chain, 1, n));
+  return e.state == EssState::Ok ? std::sqrt(*variance / e.ess) : kNone;
 }
 
-void Halves(const uint8_t* series, int32_t length, SeriesChecks* s) {
+// Each k's share MCSE, and its difference between the halves against the
+// standard error of that difference, from each half's own indicator.
+void SharesAndHalves(const uint8_t* series, int32_t length, SeriesChecks* s) {
   s->halflength[0] = length / 2;
   s->halflength[1] = length - length / 2;
   for (int h = 0; h < 2; ++h) std::fill(s->halfcount[h], s->halfcount[h] + kMaxComps + 1, 0);
   for (int32_t i = 0; i < length; ++i) ++s->halfcount[i < length / 2 ? 0 : 1][series[i]];
-  s->halvesdiffer = HalvesDiffer(*s);
+  s->halvesdiffer = false;
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    double variance = 0;
+    const int32_t count = s->halfcount[0][k] + s->halfcount[1][k];
+    s->sharemcse[k] = 100 * IndicatorMcse(series, length, k, count, &variance);
+    s->halfse[k] = kNone;
+    if (count == 0 || s->halflength[0] < 2) continue;
+    // A half where k never or always holds adds no variance.
+    double square = 0;
+    for (int h = 0; h < 2; ++h) {
+      const double mcse = IndicatorMcse(series + h * s->halflength[0], s->halflength[h], k, s->halfcount[h][k], &variance);
+      if (!std::isnan(mcse)) square += mcse * mcse;
+      else if (variance > 0) square = kNone;  // varies, but no estimate
+    }
+    s->halfse[k] = 100 * std::sqrt(square);
+    const double apart = 100 * std::fabs(HalfShare(*s, 0, k) - HalfShare(*s, 1, k));
+    if (apart > kHalvesErrors * s->halfse[k]) s->halvesdiffer = true;  // never with a NaN
+  }
 }
 
 void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s) {
   s->length = length;
-  Trace(series, length, s);
+  Trace(series, length, &s->trace);
   RunningShares(series, length, s);
-  Halves(series, length, s);
-  s->ess = SeriesEss(series, length);
+  s->ess = EssOfChains(SplitChains(&series, 1, length));
+  SharesAndHalves(series, length, s);
 }
 
 }  // namespace
 
-bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, SweepStats* stats,
-                    ShortRecord* shortrecord, Failure* failure) {
+double HalfShare(const SeriesChecks& s, int h, int32_t k) {
+  return s.halflength[h] == 0 ? 0.0 : static_cast<double>(s.halfcount[h][k]) / s.halflength[h];
+}
+
+bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
+                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure) {
   stats->numcounts = std::min(kmax, kMaxComps);
   stats->numbins = numbins;
+  stats->options = options;
   for (CountStats& c : stats->count) c.numsweeps = 0;
   SampleSeries series{seriesk, 0};
   if (!SampleRead(path, kmax, shortrecord, failure, &series)) return false;
@@ -218,7 +262,7 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, SweepStats*
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
     SampleRows rows;
     if (!SampleSelectQuiet(k, &rows, failure)) return false;
-    if (rows.numsweeps > 0) CountNumbers(rows, numbins, &stats->count[k]);
+    if (rows.numsweeps > 0) CountNumbers(rows, numbins, options, &stats->count[k]);
   }
   SampleRelease();
   SeriesNumbers(seriesk, series.length, &stats->series);

@@ -1,28 +1,33 @@
 // The report's numbers from the sample file. One read of 1.Par with the
-// programs' own reader gives, for every component count k = 1..min(kmax, 12):
-// - for each of its 3k parameters (rows of the store): the sweeps, mean,
-//   standard deviation, median, 2.5% and 97.5% quantiles, minimum, maximum,
-//   whether it is constant, and its sweeps per bin by the programs' own bin
-//   rule (histogram/histo.h) for the page's bin count;
-// and, for the series of k over the sweeps of those counts in file order,
-// the checks of the run: trace buckets, running shares, the effective sample
-// size (report/ess.h) and the shares of the two halves of the run.
+// programs' own reader hands over, count by count, the rows of its sweeps
+// (input/samplefile.h); for every component count k = 1..min(kmax, 12)
+// they give, through the statistics room (src/stats):
+// - for each of its 3k parameters, over the count's sweeps in file order:
+//   the summary (sweeps, mean, sd, median, 2.5% and 97.5% quantiles,
+//   extremes), bulk and tail ESS and the MCSE of the mean, the histogram of
+//   its values as they are (stats/bins.h), its trace (lowest and highest
+//   value in each of at most kTraceColumns buckets of consecutive sweeps),
+//   and its sweeps per bin by the programs' own rule (histogram/histo.h),
+//   to compare with the plot file;
+// - per slot, every component counted in bars over the slot's common range
+//   (the union of the components' own ranges);
+// - per component, the 2D histograms of its three pairs of slots;
+// - the pairs of components that look switched (stats/labels.h);
+// and for the series of k over the sweeps of those counts in file order:
+// its line trace, the running shares, its effective sample size, the MCSE
+// of each k's share, and the two halves of the run compared.
 //
-// Definitions, which the page states:
-// - standard deviation: sqrt(sum (x - mean)^2 / (n - 1)), the default of
-//   statistics packages; none for n < 2 (NaN);
-// - quantile p of x(1) <= ... <= x(n): at h = (n - 1) p, with i = floor(h),
-//   x(i + 1) + (h - i)(x(i + 2) - x(i + 1)): linear interpolation between
-//   order statistics (R's type 7, numpy's default); the median is p = 0.5;
-// - sums and interpolations in long double, rounded once to double, so no
-//   intermediate overflows for any finite sample values.
+// With `orderby` set, every sweep's components are relabelled in ascending
+// order of that slot first (the sweeps per bin of the programs' rule stay
+// those of the file's own labels, as the plot file's are).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
-// count); bins 1..kFreqBins - 1. SweepStats is about 1 MB: keep it static.
-// Memory besides the store and the reader's kept values: the series of k,
-// one byte per sweep (at most 12 x 209,999 bytes, static), and the transform
-// of the effective sample size while it runs (report/ess.h), allocated after
-// the kept values are freed.
+// count); bars 1..kBarsMax. SweepStats is about 6 MB, mostly untouched
+// unless used: keep it static. Memory besides the store and the reader's
+// kept values: the series of k, one byte per sweep (at most 12 x 209,999
+// bytes, static), the diagnostics' work space (48 bytes per sweep of the
+// largest count, static: at most 10 MB, touched as far as used), and the
+// transforms of the effective sample sizes while they run (stats/ess.h).
 //
 // Failure: exactly where the programs' run of this kmax fails on the sample
 // file, with the same Failure; a cut-off last record is no failure and is
@@ -35,67 +40,116 @@
 #include "common/failure.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
-#include "report/ess.h"
+#include "stats/bins.h"
+#include "stats/ess.h"
+#include "stats/summary.h"
 
-constexpr int kTraceColumns = 256;   // most buckets of the trace of k: 2 pixels each on the page
-constexpr int kRunningPoints = 1000; // most points of the running shares
-constexpr int kHalvesPoints = 5;     // percentage points between the halves' shares that are flagged
+constexpr int kTraceColumns = 128;    // buckets of a parameter's trace: about 2.5 pixels each on the page
+constexpr int kKTraceColumns = 528;   // buckets of the trace of k: 1 pixel each
+constexpr int kRunningPoints = 1000;  // most points of the running shares
+constexpr int kPairCells = 16;        // cells per side of a pair plot
+constexpr int kMaxSwitched = 24;      // switched pairs listed per count
+constexpr double kHalvesErrors = 3;   // standard errors between the halves' shares that are flagged
+
+// How the report's numbers are made: bars per histogram and the slot that
+// orders the components (0: the file's labels).
+struct StatsOptions {
+  int32_t numbars = 50;
+  int32_t orderby = 0;
+};
+
+// The trace of a series: bucket c = 0..columns-1 holds the values
+// from[c] .. from[c + 1] - 1 (from 0, in file order).
+template <typename T, int Columns>
+struct TraceOf {
+  int32_t columns = 0;
+  int32_t from[Columns + 1] = {};
+  T first[Columns] = {}, low[Columns] = {}, high[Columns] = {}, last[Columns] = {};
+};
 
 // The numbers of one parameter of one count over the count's n sweeps.
 struct ParamStats {
-  int32_t n = 0;
-  double mean = 0, sd = 0;            // sd: denominator n - 1; NaN for n < 2
-  double median = 0, q025 = 0, q975 = 0;  // linear interpolation between order statistics
-  double min = 0, max = 0;
-  bool constant = false;              // every sweep has the value `min` (== max)
-  int32_t bins[kFreqBins] = {};       // sweeps in bin b = 1..numbins; [0] and beyond numbins: 0
-  int32_t outside = 0;                // sweeps the bin rule puts in no bin 1..numbins
+  Summary summary;                            // n, mean, sd, min, max, constant
+  double median = 0, q025 = 0, q975 = 0;      // linear interpolation between order statistics
+  double essbulk = 0, esstail = 0, mcsemean = 0;  // NaN where there is none
+  Bars bars;                                  // its own bars; count 0 when n < 2 or constant
+  BarCounts counts;
+  TraceOf<double, kTraceColumns> trace;
+  int32_t plotbins[kFreqBins] = {};           // sweeps in bin b = 1..numbins by the programs' rule
+  int32_t outside = 0;                        // sweeps the programs' rule puts in no bin 1..numbins
+};
+
+// Every component of one slot counted in bars over the slot's common range.
+struct SlotOverlay {
+  Bars bars;  // count 0: no component varies
+  BarCounts counts[kMaxComps + 1];  // component c at [c]
+};
+
+// The 2D histogram of one component's slots a < b over their own bars'
+// ranges: cells[row][column], row from slot b's low end, column from a's.
+struct PairPlot {
+  bool drawn = false;  // both slots vary
+  int32_t cells[kPairCells][kPairCells] = {};
+  int32_t outside = 0;  // sweeps beyond either range (in an overflow bar)
+  int32_t fullest = 0;
+};
+
+// Two components that look switched in one slot.
+struct Switched {
+  int32_t slot, first, second;
+  double swapped;  // share of the sweeps in the less common order
 };
 
 // The numbers of one component count k.
 struct CountStats {
   int32_t numsweeps = 0;
   // The bins as the programs make them: slot[1..3] scales (binwidth, flat),
-  // xmin[1..3k] origins, numintvls = the page's bin count; freq is nullptr.
-  // Bin b of parameter j spans b * binwidth / kBinFactor + xmin[j] and binwidth more.
+  // xmin[1..3k] origins, numintvls = the plot file's bin count; freq is nullptr.
   Histograms geometry{};
   ParamStats param[kStoreRows];  // parameters j = 1..3k; [0] unused
+  SlotOverlay overlay[4];        // slots 1..3
+  PairPlot pairs[kMaxComps + 1][3];  // component c: slots (1, 2), (1, 3), (2, 3)
+  int32_t numswitched = 0;       // pairs that look switched; the first kMaxSwitched listed
+  Switched switched[kMaxSwitched];
 };
 
 // The checks of the series of k over the run's sweeps (counts
 // 1..min(kmax, 12)) in file order; sweeps are numbered from 0.
 struct SeriesChecks {
   int32_t length = 0;  // sweeps in the series
-  // Trace: bucket c = 0..tracecolumns-1 holds sweeps tracefrom[c] ..
-  // tracefrom[c + 1] - 1, of which tracecount[c][k] have k components.
-  // One bucket per sweep for runs of at most kTraceColumns sweeps.
-  int32_t tracecolumns = 0;
-  int32_t tracefrom[kTraceColumns + 1] = {};
-  int32_t tracecount[kTraceColumns][kMaxComps + 1] = {};
+  TraceOf<uint8_t, kKTraceColumns> trace;
   // Running shares: of the first runningat[p] sweeps (p = 0..runningpoints-1,
   // increasing, the last = length), runningcount[p][k] have k components.
   int32_t runningpoints = 0;
   int32_t runningat[kRunningPoints] = {};
   int32_t runningcount[kRunningPoints][kMaxComps + 1] = {};
-  Ess ess;  // of the series of k
-  // Halves: [0] the first length / 2 sweeps, [1] the rest.
+  Ess ess;                              // of the series of k
+  double sharemcse[kMaxComps + 1] = {};  // of each k's share, in percentage points; NaN: none
+  // Halves: [0] the first length / 2 sweeps, [1] the rest; the standard
+  // error of each k's difference of shares in percentage points, from each
+  // half's own effective sample size of the indicator of k (NaN: none).
   int32_t halflength[2] = {};
   int32_t halfcount[2][kMaxComps + 1] = {};
-  bool halvesdiffer = false;  // some k's shares differ by more than kHalvesPoints points
+  double halfse[kMaxComps + 1] = {};
+  bool halvesdiffer = false;  // some k's shares differ by more than kHalvesErrors standard errors
 };
 
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
-  int32_t numbins = 0;    // bins counted per parameter
+  int32_t numbins = 0;    // bins of the programs' rule counted per parameter
+  StatsOptions options;
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
 };
 
 // Reads the sample file at `path` once for a run of `kmax` (>= 1) and fills
-// `stats`, with `numbins` (1..kFreqBins - 1) bins per parameter: the plot
-// file's bin count, or 50 without one. Returns false with `failure` filled
-// where the programs' run would fail on the sample file; a cut-off last
-// record is noted in `shortrecord`. Uses the store's rows and leaves them
-// reordered; frees every kept value.
-bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, SweepStats* stats,
-                    ShortRecord* shortrecord, Failure* failure);
+// `stats`: `numbins` (1..kFreqBins - 1) bins per parameter by the programs'
+// rule (the plot file's bin count, or 50 without one), and bars and order
+// as `options` say. Returns false with `failure` filled where the programs'
+// run would fail on the sample file; a cut-off last record is noted in
+// `shortrecord`. Frees every kept value.
+bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
+                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure);
+
+// The share of the sweeps in half h of count k's indicator, from 0 to 1.
+double HalfShare(const SeriesChecks& s, int h, int32_t k);

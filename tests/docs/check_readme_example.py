@@ -4,7 +4,8 @@
 Usage: check_readme_example.py SOURCE PARHISTOS50 REPORT
 Takes from SOURCE/README.md the console text of "$ scripts/run.sh </dev/null"
 (the indented lines after it, up to the next line that is not indented) and
-the line after "# prints: " of the report's example. In a temporary folder
+the lines after "# prints: " of the report's example (that line's text and
+each following line's after "#         "). In a temporary folder
 laid out as scripts/run.sh leaves it (build-run/example/run1, a copy of
 SOURCE/examples/run1) it runs PARHISTOS50 run1 from build-run/example, with
 standard input from /dev/null, and REPORT build-run/example/run1 from the
@@ -29,10 +30,15 @@ def readme_example(readme):
         block.append(line[4:])
     while block and block[-1] == "":
         block.pop()
-    printed = [line.split("# prints: ", 1)[1] for line in lines if "# prints: " in line]
-    if len(printed) != 1:
-        sys.exit(f"FAIL: README.md has {len(printed)} '# prints: ' lines, expected one")
-    return "\n".join(block) + "\n", printed[0] + "\n"
+    starts = [i for i, line in enumerate(lines) if "# prints: " in line]
+    if len(starts) != 1:
+        sys.exit(f"FAIL: README.md has {len(starts)} '# prints: ' lines, expected one")
+    printed = [lines[starts[0]].split("# prints: ", 1)[1]]
+    for line in lines[starts[0] + 1:]:
+        if "#         " not in line:
+            break
+        printed.append(line.split("#         ", 1)[1])
+    return "\n".join(block) + "\n", "\n".join(printed) + "\n"
 
 
 def run(command, cwd):

@@ -7,7 +7,9 @@
 #   components' colours, and the tinted panels of its constant parameters;
 # - a page of a folder named with 240 letters: nothing drawn in the window's
 #   last 8 columns, as the heading wraps in place of widening the page;
-# - the example's trace of k (below).
+# - the example's trace of k, its parameters' traces and pair plots, an
+#   outlier run's overflow bar and its --order-by heading (below), each
+#   check failing on the same page with its part taken out.
 # A blank page must fail the same checks.
 # Usage: check_browser.sh REPORT PARHISTOS50 SOURCE_DIR
 source "$(dirname "$0")/example.sh" "$@"
@@ -29,9 +31,9 @@ look() {  # look NAME PNG COLOURS...: fails when the colours do not show
 
 histfill=a9c8e8 countbar=7fa9d6                 # .hist and .bar in the page's style
 line1=1f77b4:2000 line2=ff7f0e:2000 still=f5e8c8  # .c1, .c2 (thin lines) and .still
-shoot "$tmp/run1/ParHistos.html" page.png 2000
+shoot "$tmp/run1/ParHistos.html" page.png 4000
 look "the example's page" page.png $histfill $countbar
-shoot "$tmp/mixture/ParHistos.html" mixture.png 4400
+shoot "$tmp/mixture/ParHistos.html" mixture.png 7000
 look "the mixture's page" mixture.png $histfill $line1 $line2 $still
 shoot "$tmp/$long/ParHistos.html" long.png 800
 python3 "$here/pngtool.py" blankright long.png 8 ||
@@ -46,9 +48,10 @@ for colours in "$histfill $countbar" "$line1 $line2 $still"; do
   fi
 done
 # The run's checks: in the screenshot's section of the checks (between the
-# second and third section rules), the trace of k must show the colours of
-# k = 1 and k = 3 on at least 0.5% of the pixels each; the same page with the
-# trace's bands taken out must fail the check.
+# second and third section rules), the trace of k must show its line's
+# colour on at least 1,500 pixels; the same page with the trace's path taken
+# out must fail the check.
+ktrace=6a3d9a:1500
 check_trace() {  # check_trace PAGE: 0 when the trace is drawn
   local shot rows
   shot=$(basename "$1" .html)
@@ -56,13 +59,41 @@ check_trace() {  # check_trace PAGE: 0 when the trace is drawn
   mapfile -t rows < <(python3 "$here/pngtool.py" rules "$shot.png" d5dbe3)
   (( ${#rows[@]} >= 3 )) || { echo "no section of the checks in the screenshot of $1"; return 1; }
   python3 "$here/pngtool.py" crop "$shot.png" "${rows[1]}" $(( rows[2] - rows[1] )) "$shot-checks.png"
-  python3 "$here/pngtool.py" colours "$shot-checks.png" 4e79a7 e15759  # k = 1 and k = 3
+  python3 "$here/pngtool.py" colours "$shot-checks.png" $ktrace
 }
 check_trace "$tmp/run1/ParHistos.html" || { echo "FAIL: the trace of k looks blank or broken"; exit 1; }
-sed '/class="trace"/,/<\/svg>/{/^<path /d}' run1/ParHistos.html >notrace.html
+sed '/class="trace"/,/<\/svg>/{/^<path class="ktrace"/d}' run1/ParHistos.html >notrace.html
 if check_trace "$tmp/notrace.html" >/dev/null; then
-  echo "FAIL: a page without the trace's bands passes the check"
+  echo "FAIL: a page without the trace of k passes the check"
   exit 1
 fi
 
-echo "ok: Chromium draws the pages of the example (its trace of k too), of a mixture and of a long folder name"
+# part NAME PAGE HEIGHT COLOURS SED: the screenshot of PAGE shows COLOURS,
+# and the page with SED applied does not.
+part() {
+  local name=$1 page=$2 height=$3 colours=$4 script=$5
+  shoot "$tmp/$page" part.png "$height"
+  python3 "$here/pngtool.py" colours part.png $colours >/dev/null ||
+    { echo "FAIL: the screenshot of $page does not show $name"; exit 1; }
+  sed "$script" "$page" >without.html
+  shoot "$tmp/without.html" without.png "$height"
+  if python3 "$here/pngtool.py" colours without.png $colours >/dev/null; then
+    echo "FAIL: a page without $name passes the check of it"
+    exit 1
+  fi
+}
+# The example's first count: its parameters' traces (.vtrace) and the
+# darkest cells of its pair plots (.pl5).
+part "the parameters' traces" run1/ParHistos.html 4000 2e8b57:3000 '/<path class="vtrace"/d'
+part "the pair plots" run1/ParHistos.html 4000 0b3d73:1500 '/<path class="pl[1-5]"/d'
+# A run with a far value in one component (make_run.py outlier), ordered by
+# slot 2: the overflow bar's tinted gutter (.gutter) and the heading that
+# says so (.ordered).
+python3 "$here/make_run.py" outlier outlier
+"$ph50" outlier </dev/null >/dev/null
+"$report" --order-by 2 outlier </dev/null >/dev/null
+part "an overflow bar" outlier/ParHistos.html 5000 ffd9a0:1500 '/<rect class="gutter"/d'
+part "the --order-by heading" outlier/ParHistos.html 800 d9b8f0:800 's/<b class="ordered">/<b>/'
+
+echo "ok: Chromium draws the pages of the example (its traces and pair plots too), of a mixture, of a long" \
+  "folder name and of an outlier (its overflow bar and --order-by heading)"

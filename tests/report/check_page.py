@@ -8,26 +8,33 @@ shows, PROGRAMOUT the standard output of the program run that wrote the plot
 file (its sweep-count lines "at k=K components, numsweeps=N"), SAMPLEFILE
 the DATAFOLDER/1.Par the page counted (leave it out for a page made
 without it). Checks:
-- the page parses as XML (xml.etree), with no script, no external resource;
+- the page parses as XML (xml.etree), with no script, no external resource
+  (a link of data: is the page's own);
 - every SVG has width, height and viewBox;
-- one panel per record of the plot file, so 3k panels per count with
-  records. A parameter whose values in the sample file are all the same
-  has a panel that says "constant: v", its value, and draws no line; every
-  other panel draws the plot file's points from its first to its last
-  non-empty bar (with the baseline points around them), and every point,
+- each count's section draws either the values' bars (data-bars="values")
+  or the plot file's histograms ("plot"). With the values' bars: one panel
+  per parameter of each count with sweeps; every point of its step line,
   mapped back through the panel's data-plot, data-x and data-y, lands on
-  the plot file's x and on the bar's sweeps (with the sample file: the
-  panel's data-counts) or height (within the rounding of a pixel position
-  to 0.01);
-- the sweeps per bin of every non-constant parameter sum to the count's
-  sweeps and are in proportion to the plot file's heights (MATCH);
-- every drawn bar's tooltip holds the plot file's x from, x to and height,
-  its sweeps, and its share of the column's tallest height (one decimal);
+  its bars' edges and counts (data-edges, data-counts), which with the
+  overflows (data-below, data-above) hold every sweep of the count once;
+  every bar's tooltip gives its exact range [lo, hi) (the last closed), its
+  sweeps and its share of the column's tallest drawn bar; the overflow
+  bars' tooltips their sweeps and exact ranges. With the plot file's: one
+  panel per record of the plot file, drawing its points from the first to
+  the last non-empty bar (with the baseline points around them), every
+  point landing on the plot file's x and on the bar's sweeps (with the
+  sample file: the panel's data-counts, in proportion to the heights
+  (MATCH)) or height, every drawn bar's tooltip with the plot file's x from,
+  x to and height, its sweeps, and its share of the column's tallest drawn
+  bar (one decimal); bar 1 says it holds the values left of it too.
+  Either way a parameter whose values in the sample file are all the same
+  has a panel that says "constant: v", its value, and draws no bars, and
+  its column's tallest bar is one that is drawn;
 - for every count k > 1, three overlays (one per slot) with each
   component's line, mapped back in the same way, or a constant's line at
   its value;
 - the counts table and the counts chart's tooltips hold the program's
-  sweep counts and their shares; a bar of a count with records links to
+  sweep counts and their shares; a bar of a count with histograms links to
   its section.
 Prints what is wrong and exits 1 on the first failed check group.
 """
@@ -93,7 +100,7 @@ def check_self_contained(root, raw):
             fail("the page has a <%s> element" % tag)
     for element in root.iter():
         for name, value in element.attrib.items():
-            if name == "src" or (name == "href" and not value.startswith("#")):
+            if name == "src" or (name == "href" and not value.startswith(("#", "data:text/csv;"))):
                 fail("an external resource: %s=%r" % (name, value))
     if "url(" in raw or "@import" in raw:
         fail("the style loads something")
@@ -192,59 +199,179 @@ def check_tips(key, svg, points, counts, slottop):
     span = nonempty(points)
     bins = len(points) // 2 - 1
     first, last = span if span else (1, bins)
-    tips = [text_of(t) for r in svg.iter(SVG + "rect") if r.get("class") == "h" for t in r.iter(SVG + "title")]
+    tips = [text_of(t) for g in svg.iter(SVG + "g") if g.get("class") == "h" for t in g.iter(SVG + "title")]
     if len(tips) != last - first + 1:
         fail("%s: %d bar tooltips for bars %d..%d" % (key, len(tips), first, last))
     for b, tip in zip(range(first, last + 1), tips):
-        m = re.fullmatch(r"bar (\d+): x (\S+) to (\S+)(?:, ([\d,]+) sweeps?)?, height (\S+)"
-                         r"(?: \(([\d.]+)% of the tallest\))?", tip)
+        m = re.fullmatch(r"bar (\d+): x (\S+) to (\S+)( and the values left of it)?(?:, ([\d,]+) sweeps?)?, "
+                         r"height (\S+)(?: \(([\d.]+)% of the tallest\))?", tip)
         x0, x1, h = points[2 * b - 1][0], points[2 * b][0], points[2 * b - 1][1]
         ok = m and int(m.group(1)) == b and float(m.group(2)) == x0 and float(m.group(3)) == x1 and \
-            float(m.group(5)) == h
+            float(m.group(6)) == h and (m.group(4) is not None) == (b == 1)
         if ok and counts is not None:
-            ok = m.group(4) is not None and int(m.group(4).replace(",", "")) == counts[b]
+            ok = m.group(5) is not None and int(m.group(5).replace(",", "")) == counts[b]
         if ok and slottop > 0:
-            ok = m.group(6) is not None and abs(float(m.group(6)) - h / slottop * 100) <= 0.05 + 1e-9
+            value = counts[b] if counts is not None else h
+            ok = m.group(7) is not None and abs(float(m.group(7)) - value / slottop * 100) <= 0.05 + 1e-9
         if not ok:
             fail("%s bar %d: tooltip %r; the plot file has x %r to %r, height %r, %s sweeps, the tallest %r"
                  % (key, b, tip, x0, x1, h, counts and counts[b], slottop))
 
 
+def section_modes(root):
+    """{k: "values" or "plot"} of the counts' sections with histograms."""
+    return {int(sec.get("id")[1:]): sec.get("data-bars") for sec in root.iter(XHTML + "section")
+            if sec.get("data-bars")}
+
+
+def column_tops(panels, records, samples, counts):
+    """The tallest drawn bar of each column (k, slot): of the values' bars
+    and overflows, or of the plot file's bars as drawn; constant panels
+    draw none."""
+    tops = {}
+    for svg in panels:
+        if svg.get("data-constant") is not None:
+            continue
+        k, j = int(svg.get("data-k")), int(svg.get("data-j"))
+        key = (k, (j - 1) % 3 + 1)
+        if svg.get("data-edges") is not None:
+            drawn = ints(svg.get("data-counts")) + [int(svg.get("data-below")), int(svg.get("data-above"))]
+        else:
+            line = list(svg.iter(SVG + "polyline"))[0]
+            bins = len(records[(k, j)]) // 2 - 1
+            drawn = ints(line.get("data-counts")) if line.get("data-counts") else \
+                [records[(k, j)][2 * b - 1][1] for b in range(1, bins + 1)]
+        tops[key] = max([tops.get(key, 0)] + drawn)
+    return tops
+
+
+def bar_pixels(edges, counts):
+    """The (x, y) of a bars' step line: the baseline at the first edge, the
+    tops of the bars, the baseline at the last edge."""
+    points = [(edges[0], 0)]
+    for b, c in enumerate(counts):
+        points += [(edges[b], c), (edges[b + 1], c)]
+    return points + [(edges[-1], 0)]
+
+
+def check_value_tips(key, svg, edges, counts, slottop, values):
+    """Every bar's tooltip: its exact range and sweeps, its share of the
+    tallest; the overflow bars' sweeps and ranges."""
+    tips = [text_of(t) for g in svg.iter(SVG + "g") if g.get("class") == "h" for t in g.iter(SVG + "title")]
+    if len(tips) != len(counts):
+        fail("%s: %d bar tooltips for %d bars" % (key, len(tips), len(counts)))
+    for b, tip in enumerate(tips):
+        m = re.fullmatch(r"\[(\S+), (\S+)([)\]]): ([\d,]+) sweeps?(?: \(([\d.]+)% of the tallest\))?", tip)
+        last = b == len(counts) - 1
+        ok = m and float(m.group(1)) == edges[b] and float(m.group(2)) == edges[b + 1] \
+            and m.group(3) == ("]" if last else ")") and int(m.group(4).replace(",", "")) == counts[b]
+        if ok and slottop > 0:
+            ok = m.group(5) is not None and abs(float(m.group(5)) - counts[b] / slottop * 100) <= 0.05 + 1e-9
+        if not ok:
+            fail("%s bar %d: tooltip %r; edges %r to %r, %d sweeps, the tallest %r"
+                 % (key, b + 1, tip, edges[b], edges[b + 1], counts[b], slottop))
+    over = [text_of(t) for r in svg.iter(SVG + "rect") if r.get("class") == "over" for t in r.iter(SVG + "title")]
+    want = []
+    below, above = int(svg.get("data-below")), int(svg.get("data-above"))
+    if below:
+        want.append("%s below the bars: [%s, %s)" % (sweeps_text(below), shortest(min(values)), shortest(edges[0])))
+    if above:
+        want.append("%s above the bars: (%s, %s]" % (sweeps_text(above), shortest(edges[-1]), shortest(max(values))))
+    if [o.replace("\u202f", "") for o in over] != want and [float_parts(o) for o in over] != [float_parts(w) for w in want]:
+        fail("%s: overflow tooltips %r, expected %r" % (key, over, want))
+
+
+def sweeps_text(n):
+    return "{:,} sweep{}".format(n, "" if n == 1 else "s")
+
+
+def shortest(v):
+    return repr(float(v))
+
+
+def float_parts(text):
+    """The words of a text with its numbers read as floats, to compare texts
+    whose numbers may be written differently."""
+    out = []
+    for word in re.split(r"([\[\](),: ])", text):
+        try:
+            out.append(float(word))
+        except ValueError:
+            out.append(word)
+    return out
+
+
+def check_value_panel(key, svg, values, tops):
+    """A panel of the values' bars: its line maps back to its edges and
+    counts, which hold every value once, and its tooltips."""
+    edges = [float(v) for v in svg.get("data-edges").split()]
+    counts = ints(svg.get("data-counts"))
+    below, above = int(svg.get("data-below")), int(svg.get("data-above"))
+    if sum(counts) + below + above != len(values):
+        fail("%s: %d sweeps in the bars and overflows, the count has %d" % (key, sum(counts) + below + above,
+                                                                             len(values)))
+    for b, c in enumerate(counts):
+        last = b == len(counts) - 1
+        want = sum(1 for v in values if edges[b] <= v and (v <= edges[b + 1] if last else v < edges[b + 1]))
+        if c != want:
+            fail("%s bar %d: %d sweeps, the sample file has %d values in its range" % (key, b + 1, c, want))
+    lines = list(svg.iter(SVG + "polyline"))
+    if len(lines) != 1:
+        fail("%s: %d polylines" % (key, len(lines)))
+    n = check_pixels(key, svg, polyline_pixels(lines[0]), bar_pixels(edges, counts))
+    check_value_tips(key, svg, edges, counts, tops, values)
+    return n
+
+
+def check_plot_panel(key, svg, points, nsweeps, tops, samples):
+    lines = list(svg.iter(SVG + "polyline"))
+    if len(lines) != 1:
+        fail("panel %s: %d polylines" % (key, len(lines)))
+    wanted, bincounts = drawn("panel %s" % (key,), lines[0], points, nsweeps)
+    if samples is not None and bincounts is None:
+        fail("panel %s: no data-counts though the sample file is there" % (key,))
+    n = check_pixels("panel %s" % (key,), svg, polyline_pixels(lines[0]), wanted)
+    check_tips("panel %s" % (key,), svg, points, bincounts, tops)
+    return n
+
+
 def check_panels(root, records, order, counts, samples):
     panels = [svg for svg in root.iter(SVG + "svg") if svg.get("class") == "panel"]
-    counts_with_records = sorted({k for k, _ in order})
-    expected = sum(3 * k for k in counts_with_records)
-    if len(panels) != expected or len(panels) != len(order):
-        fail("%d panels, expected %d (3k for k in %s)" % (len(panels), expected, counts_with_records))
-    tops = {}
-    for (k, j), points in records.items():
-        key = (k, (j - 1) % 3 + 1)
-        tops[key] = max([tops.get(key, 0.0)] + [y for _, y in points])
+    modes = section_modes(root)
+    want = []
+    for k in sorted(modes):
+        if modes[k] == "values":
+            want += [(k, j) for j in range(1, 3 * k + 1)]
+        else:
+            want += [(kk, j) for kk, j in order if kk == k]
+    got = [(int(svg.get("data-k")), int(svg.get("data-j"))) for svg in panels]
+    if got != want:
+        fail("panels %s, expected %s" % (got, want))
+    if any(modes[k] == "plot" for k in modes) and sorted(k for k in modes if modes[k] == "plot") != \
+            sorted({k for k, _ in order}):
+        fail("sections of the plot file's histograms for k = %s, its records are of k = %s"
+             % (sorted(modes), sorted({k for k, _ in order})))
+    tops = column_tops(panels, records, samples, counts)
     checked = constants = 0
-    for svg, key in zip(panels, order):
-        k, j = int(svg.get("data-k")), int(svg.get("data-j"))
-        if (k, j) != key:
-            fail("panel k=%d j=%d where the plot file has %s" % (k, j, key))
-        points = records[key]
+    for svg, (k, j) in zip(panels, want):
+        key = (k, j)
         values = samples.get(key) if samples is not None else None
-        constant = values is not None and min(values) == max(values)
+        constant = values is not None and min(values) == max(values) and len(values) > 1
         if svg.get("data-constant") is not None or constant:
-            if not constant or float(svg.get("data-constant")) != values[0]:
+            said = "constant: " if len(values or []) != 1 else "one sweep: "
+            if not (constant or len(values or []) == 1) or float(svg.get("data-constant")) != values[0]:
                 fail("panel %s: data-constant %r, the sample file's values are %s"
                      % (key, svg.get("data-constant"), "none" if values is None else
                         "from %r to %r" % (min(values), max(values))))
-            if "constant: " + svg.get("data-constant") not in text_of(svg) or list(svg.iter(SVG + "polyline")):
+            if said + svg.get("data-constant") not in text_of(svg) or list(svg.iter(SVG + "polyline")):
                 fail("panel %s: a constant parameter's panel says %r" % (key, text_of(svg)))
             constants += 1
             continue
-        lines = list(svg.iter(SVG + "polyline"))
-        if len(lines) != 1:
-            fail("panel %s: %d polylines" % (key, len(lines)))
-        wanted, bincounts = drawn("panel %s" % (key,), svg, points, counts.get(k))
-        if samples is not None and bincounts is None:
-            fail("panel %s: no data-counts though the sample file is there" % (key,))
-        checked += check_pixels("panel %s" % (key,), svg, polyline_pixels(lines[0]), wanted)
-        check_tips("panel %s" % (key,), svg, points, bincounts, tops[(k, (j - 1) % 3 + 1)])
+        top = tops.get((k, (j - 1) % 3 + 1), 0)
+        if modes[k] == "values":
+            checked += check_value_panel("panel %s" % (key,), svg, values, top)
+        else:
+            checked += check_plot_panel(key, svg, records[key], counts.get(k), top, samples)
     return len(panels), checked, constants
 
 
@@ -252,7 +379,8 @@ def check_overlays(root, records, order, counts, samples):
     """For every count k > 1, one overlay per slot with each component's
     step line (or a constant's dashed line at its value)."""
     overlays = [svg for svg in root.iter(SVG + "svg") if svg.get("class") == "overlay"]
-    want = [(k, s) for k in sorted({k for k, _ in order}) if k > 1 for s in (1, 2, 3)]
+    modes = section_modes(root)
+    want = [(k, s) for k in sorted(modes) if k > 1 for s in (1, 2, 3)]
     got = [(int(svg.get("data-k")), int(svg.get("data-s"))) for svg in overlays]
     if got != want:
         fail("overlays %s, expected %s" % (got, want))
@@ -265,15 +393,23 @@ def check_overlays(root, records, order, counts, samples):
             if e.get("class") != "line c%d" % c:
                 fail("%s: class %r" % (key, e.get("class")))
             j = 3 * (c - 1) + s
+            values = samples.get((k, j)) if samples else None
             if e.tag == SVG + "line":
-                values = samples.get((k, j)) if samples else None
                 if not values or min(values) != max(values):
                     fail("%s: a constant's line, but the values are not constant" % key)
                 pixels = [(float(e.get("x1")), float(e.get("y2")))]
                 check_pixels(key, svg, pixels, [(values[0], 0.0)])
                 continue
-            wanted, _ = drawn(key, e, records[(k, j)], counts.get(k))
-            check_pixels(key, svg, polyline_pixels(e), wanted)
+            if modes[k] == "values":
+                edges = [float(v) for v in svg.get("data-edges").split()]
+                bars = ints(e.get("data-counts"))
+                inside = sum(1 for v in values if edges[0] <= v <= edges[-1])
+                if sum(bars) != inside or int(e.get("data-below")) + int(e.get("data-above")) != len(values) - inside:
+                    fail("%s: %d sweeps in its bars, %d in the axis's range" % (key, sum(bars), inside))
+                check_pixels(key, svg, polyline_pixels(e), bar_pixels(edges, bars))
+            else:
+                wanted, _ = drawn(key, e, records[(k, j)], counts.get(k))
+                check_pixels(key, svg, polyline_pixels(e), wanted)
     return len(overlays)
 
 
@@ -288,7 +424,7 @@ def check_counts(root, counts, order):
     want.append(["all", "{:,}".format(total), "100.0%"])
     if [r[:3] for r in rows] != want:
         fail("counts table %r, the program's lines give %r" % (rows, want))
-    drawn = {k for k, _ in order}
+    drawn = set(section_modes(root))
     chart = [svg for svg in root.iter(SVG + "svg") if svg.get("class") == "chart"]
     if len(chart) != 1:
         fail("%d counts charts" % len(chart))

@@ -9,7 +9,17 @@ KIND is one of
   mixture  kmax 3, 3,000 sweeps of 1, 2 or 3 components whose triples are
            (weight, mean, variance): at k = 1 the weight is always 1 (a
            constant alone in its slot), at k = 2 the second component's
-           variance is always 0.5 (a constant beside a varying one).
+           variance is always 0.5 (a constant beside a varying one);
+  slow     kmax 6, 20,000 sweeps of a sampler that mixes slowly: k moves by
+           one now and then (about every 150 sweeps), each component's
+           mean and variance follow an autoregression (rho 0.95) about
+           their own levels, and from time to time (about every 400
+           sweeps) the labels of components 1 and 2 trade places for a
+           while: label switching;
+  uniform  kmax 1, 10,000 sweeps of one component whose three values are
+           uniform on 0..1, independent;
+  outlier  kmax 2, 4,000 sweeps of two components with normal values, of
+           which one sweep's second component has the mean 1e6.
 The values are pseudo-random with a fixed seed, the same on every run.
 """
 import random
@@ -48,11 +58,49 @@ def mixture(rng):
     return 3, records
 
 
+def slow(rng):
+    k, switched = 3, False
+    levels = [(10.0 * (c + 1), 1.0 + 0.5 * c) for c in range(6)]
+    state = [[0.0, 0.0] for _ in range(6)]  # autoregressive deviations of mean and variance
+    records = []
+    for _ in range(20000):
+        if rng.random() < 1 / 150:
+            k = min(6, max(1, k + rng.choice((-1, 1))))
+        if rng.random() < 1 / 400:
+            switched = not switched
+        for st in state:
+            st[0] = 0.95 * st[0] + rng.gauss(0, 0.6)
+            st[1] = 0.95 * st[1] + rng.gauss(0, 0.05)
+        weights = [rng.random() + 0.2 for _ in range(k)]
+        total = sum(weights)
+        triples = [(weights[c] / total, levels[c][0] + state[c][0], abs(levels[c][1] + state[c][1]) + 0.05)
+                   for c in range(k)]
+        if switched and k >= 2:
+            triples[0], triples[1] = triples[1], triples[0]
+        records.append(triples)
+    return 6, records
+
+
+def uniform(rng):
+    return 1, [[(rng.random(), rng.random(), rng.random())] for _ in range(10000)]
+
+
+def outlier(rng):
+    records = [[(rng.gauss(0, 1), rng.gauss(5, 1), rng.gauss(2, 0.3)), (rng.gauss(0, 1), rng.gauss(10, 1),
+                rng.gauss(2, 0.3))] for _ in range(4000)]
+    weight, _, variance = records[1234][1]
+    records[1234][1] = (weight, 1e6, variance)
+    return 2, records
+
+
+KINDS = {"rare": rare, "mixture": mixture, "slow": slow, "uniform": uniform, "outlier": outlier}
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("rare", "mixture"):
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
     rng = random.Random(5)
-    kmax, records = (rare if sys.argv[1] == "rare" else mixture)(rng)
+    kmax, records = KINDS[sys.argv[1]](rng)
     write(sys.argv[2], kmax, records)
 
 

@@ -6,6 +6,7 @@ Usage: pngtool.py colours SHOT.png [RGB[:LEAST]...]
        pngtool.py blankright SHOT.png COLUMNS
        pngtool.py rules SHOT.png RGB
        pngtool.py crop SHOT.png TOP HEIGHT OUT.png
+       pngtool.py stack OUT.png TOP.png BOTTOM.png
 
 colours: prints the number of pixels, of distinct colours and of pixels near
 each given colour (hex RRGGBB, within 24 per channel), and exits 1 when every
@@ -20,6 +21,7 @@ rules: prints the numbers (from 0) of the rows that are a horizontal rule of
 the colour RGB: at least 90% of their pixels within 4 of it per channel
 (the page's section borders, to crop a section).
 crop: writes the rows TOP .. TOP + HEIGHT - 1 of SHOT.png to OUT.png, as RGB.
+stack: writes TOP.png above BOTTOM.png (of the same width) to OUT.png, as RGB.
 """
 import struct
 import sys
@@ -100,6 +102,15 @@ def crop(path, top, height, out):
     encode(out, width, rows[top:top + height], bpp)
 
 
+def stack(out, top, bottom):
+    width, _, bpp, rows = decode(top)
+    width2, _, bpp2, rows2 = decode(bottom)
+    if width2 != width:
+        sys.exit("FAIL: %s is %d pixels wide, %s %d" % (top, width, bottom, width2))
+    rgb = lambda rows, bpp: [row if bpp == 3 else bytes(b for i, b in enumerate(row) if i % 4 != 3) for row in rows]
+    encode(out, width, rgb(rows, bpp) + rgb(rows2, bpp2), 3)
+
+
 def colours(path, wanted):
     width, height, bpp, rows = decode(path)
     counts = {}
@@ -139,5 +150,7 @@ if __name__ == "__main__":
         rules(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "crop":
         crop(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    elif len(sys.argv) == 5 and sys.argv[1] == "stack":
+        stack(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         sys.exit(__doc__)

@@ -1,6 +1,7 @@
 // parhistos-report end to end: the real program on real files in a
-// temporary folder. A good run writes the page and nothing else; a missing
-// plot or sample file leaves its part out with a note and one warning line;
+// temporary folder. A good run writes the page and its JSON and nothing
+// else; a missing plot or sample file leaves its part out with a note and
+// one warning line;
 // a bad command line, a malformed file or nothing to report ends with one
 // error line and leaves every file as it was, an earlier page included, as
 // does an interrupt while the page is written. The sample and init files'
@@ -66,12 +67,14 @@ TEST(Report, AGoodRunWritesThePageAndNothingElse) {
   RunResult r = RunProgram(REPORT, {"d"}, dir.path);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "Report in file d/ParHistos.html\n");
+  EXPECT_EQ(r.out, "Report in file d/ParHistos.html\nNumbers in file d/ParHistos.json\n");
   auto after = Take(dir.path);
   const std::string page = after["d/ParHistos.html"];
   EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
+  EXPECT_TRUE(after["d/ParHistos.json"].starts_with("file: {\"version\":")) << after["d/ParHistos.json"].substr(0, 40);
   after["d/ParHistos.html"] = before.at("d/ParHistos.html");
-  EXPECT_TRUE(SameSnapshot(before, after)) << "the page is the only change";
+  after.erase("d/ParHistos.json");
+  EXPECT_TRUE(SameSnapshot(before, after)) << "the page and its numbers are the only changes";
   // kmax 2 with sweeps of both counts: 3 + 6 panels, a counts chart.
   EXPECT_EQ(Occurrences(page, "class=\"panel\""), 9u);
   EXPECT_NE(page.find("<section id=\"counts\">"), std::string::npos);
@@ -85,14 +88,30 @@ TEST(Report, CommandLine) {
     std::string out;  // a part of standard output
     const char* err;  // a part of standard error
   } cases[] = {
-      {"no folder", {}, 2, "", "parhistos-report: no data folder given\nusage: parhistos-report DATAFOLDER\n"},
+      {"no folder", {}, 2, "",
+       "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
+       "[--order-by SLOT] [--plot-bins] DATAFOLDER\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
+      {"a bad option's usage line names every option", {"d", "--names", "a,b"}, 2, "",
+       "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N]"},
+      {"an unknown option", {"--colour", "d"}, 2, "", "parhistos-report: unknown option --colour\n"},
+      {"--bins 0", {"--bins", "0", "d"}, 2, "", "--bins takes a number of bars from 1 to 499"},
+      {"--bins 500", {"d", "--bins", "500"}, 2, "", "--bins takes a number of bars from 1 to 499"},
+      {"--bins with a sign", {"--bins", "+5", "d"}, 2, "", "--bins takes a number"},
+      {"--bins without a value", {"d", "--bins"}, 2, "", "--bins needs a value"},
+      {"--order-by 4", {"--order-by", "4", "d"}, 2, "", "--order-by takes a slot: 1, 2, 3 or a name"},
+      {"--order-by a name not given", {"--order-by", "mean", "d"}, 2, "", "--order-by takes a slot"},
+      {"--plot-bins and --bins", {"--plot-bins", "--bins", "20", "d"}, 2, "", "exclude each other"},
+      {"--plot-bins and --order-by", {"d", "--order-by", "1", "--plot-bins"}, 2, "", "exclude each other"},
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
       // The page's temporary name, the longest path, leaves 4062 for the folder.
       {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
-      {"--help", {"--help"}, 0, "usage: parhistos-report [--names FIRST,SECOND,THIRD] DATAFOLDER\n", ""},
+      {"--help", {"--help"}, 0,
+       "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] "
+       "DATAFOLDER\n",
+       ""},
       {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
       {"--names without a value", {"--names"}, 2, "", "--names takes three names separated by commas"},
       {"--names of two", {"--names", "a,b", "d"}, 2, "", "--names takes three names"},
@@ -130,6 +149,7 @@ TEST(Report, NamesGiveTheSlotsTheirNames) {
       {{"d"}, {"first value", "second value", "third value"}},
       {{"--names", "weight, mean ,variance", "d"}, {"weight", "mean", "variance"}},
       {{"--names", "w&1,<m>,\xc3\xa9", "d"}, {"w&amp;1", "&lt;m&gt;", "\xc3\xa9"}},
+      {{"d", "--names", "a,b,c"}, {"a", "b", "c"}},  // after the folder
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size());
@@ -165,21 +185,26 @@ TEST(Report, APageOfKmaxZeroSaysOneThing) {
   EXPECT_EQ(page.find("1 to 0"), std::string::npos);
 }
 
+// Without the plot file the values' bars stand in, with no warning; asked
+// for the plot file's own histograms, or without the sample file or the
+// init file, the page leaves that part out, with a note and one warning.
 TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
   const struct {
     const char* name;
     const char* remove;
+    std::vector<std::string> args;
     const char* warning;  // the whole of standard error
-    const char* note;
+    const char* note;     // nullptr: no note
     bool counts, panels;
   } cases[] = {
-      {"no plot file", "ParHistos.d",
+      {"no plot file: the values' bars", "ParHistos.d", {"d"}, "", nullptr, true, true},
+      {"no plot file, its histograms asked for", "ParHistos.d", {"--plot-bins", "d"},
        "parhistos-report: warning: d/ParHistos.d: no such file; the page has no histograms\n",
        "No histograms: the plot file ParHistos.d is not in the data folder.", true, false},
-      {"no sample file", "1.Par",
+      {"no sample file", "1.Par", {"d"},
        "parhistos-report: warning: d/1.Par: no such file; the page has no sweep counts\n",
        "No sweep counts: the sample file 1.Par is not in the data folder.", false, true},
-      {"no init file", "Init.d",
+      {"no init file", "Init.d", {"d"},
        "parhistos-report: warning: d/Init.d: no such file; the page has no sweep counts\n",
        "No sweep counts: Init.d, which gives kmax, is not in the data folder.", false, true},
   };
@@ -188,11 +213,15 @@ TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
     TempDir dir;
     MakeRun(dir.path);
     fs::remove(dir.path / "d" / c.remove);
-    RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.warning);
     const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
-    EXPECT_NE(page.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+    if (c.note != nullptr) {
+      EXPECT_NE(page.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+    } else {
+      EXPECT_EQ(page.find("<p class=\"note\">"), std::string::npos);
+    }
     EXPECT_EQ(page.find("<section id=\"counts\">") != std::string::npos, c.counts);
     EXPECT_EQ(page.find("class=\"panel\"") != std::string::npos, c.panels);
   }
@@ -311,7 +340,7 @@ TEST(Report, HeightsThatAreNotTheSweepsAreNoted) {
   change(plot[at + 2]);                       // the height of the bar's first corner
   change(plot[plot.find("\t ", at + 2) + 2]);  // and of its second
   WriteFile(plotfile, plot);
-  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  RunResult r = RunProgram(REPORT, {"--plot-bins", "d"}, dir.path);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "parhistos-report: warning: d/ParHistos.d: its heights differ from the sample file's "
                    "sweeps; the page says so\n");
@@ -426,7 +455,10 @@ TEST(Report, InterruptWhileThePageIsWrittenChangesNothing) {
       const RunResult r = FinishProgram(&c);
       FAIL() << "not stopped mid-write: " << r.out << r.err;
     }
-    const std::vector<std::string> pending{"ParHistos.html.tmp-" + std::to_string(c.pid) + "-1"};
+    // The page's temporary file, and perhaps already its numbers'.
+    const std::string pid = std::to_string(c.pid);
+    std::vector<std::string> pending{"ParHistos.html.tmp-" + pid + "-1"};
+    if (TempFilesLeft(dir.path / "d").size() == 2) pending.push_back("ParHistos.json.tmp-" + pid + "-1");
     EXPECT_EQ(TempFilesLeft(dir.path / "d"), pending) << "stopped while the page is written";
     SignalStoppedProgram(&c, sig);
     RunResult r = FinishProgram(&c);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "report/jsonout.h"
 #include "report/page.h"
 #include "report/pagetext.h"
 #include "report/plotmatch.h"
@@ -318,12 +319,13 @@ TEST(PageText, SharesGroupsAndDates) {
 
 
 // The page that PageWrite makes of `page`, through a file in `dir`.
-std::string PageText(const TempDir& dir, const Page& page) {
+// What `write` (PageWrite or JsonWrite) writes of `page`.
+std::string PageText(const TempDir& dir, const Page& page, int (*write)(FILE*, const Page&) = PageWrite) {
   const std::string path = (dir.path / "page.html").string();
   FILE* out = std::fopen(path.c_str(), "wb");
   EXPECT_NE(out, nullptr);
   if (out == nullptr) return "";
-  EXPECT_EQ(PageWrite(out, page), 0);
+  EXPECT_EQ(write(out, page), 0);
   EXPECT_EQ(std::fclose(out), 0);
   return ReadFile(path);
 }
@@ -347,7 +349,8 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
                       "\\xed\\xa0\\x80 \\xef\\xbf\\xbe \\xe3\\x81</h1>"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"note\">a note &lt;b&gt;</p>"), std::string::npos);
-  EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>none</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>1</td><td>3</td><td>75.0%</td><td>\u2013</td><td>none</td>"), std::string::npos)
+      << "no sample file's numbers: no MCSE";
   EXPECT_NE(html.find("<td>2</td><td>1</td><td>25.0%</td>"), std::string::npos);
   EXPECT_EQ(html.find("<section id=\"k1\">"), std::string::npos) << "no plot file, no sections";
 }
@@ -355,6 +358,24 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
 // Heights against sweeps per bin: in proportion within the rounding of two
 // seven-digit heights (kPlotMatchTolerance, 2e-6 relative), empty where the
 // count is 0, and nowhere else.
+// The JSON's strings: quotes, backslashes and control bytes escaped, bytes
+// that are no UTF-8 as U+FFFD, characters as they are; a number that is
+// not there is null.
+TEST(Json, NamesAreEscapedAsJsonRequires) {
+  TempDir dir;
+  static Page page;
+  page = Page{};
+  page.folder = "a\"b\\c\x01\x1f\n \xff \xc3\xa9 \xed\xa0\x80 \xe3\x81";
+  page.version = "test";
+  const std::string json = PageText(dir, page, JsonWrite);
+  EXPECT_NE(json.find("\"folder\":\"a\\\"b\\\\c\\u0001\\u001f\\u000a \xef\xbf\xbd \xc3\xa9 "
+                      "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \xef\xbf\xbd\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"kmax\":null"), std::string::npos) << "no Init.d read";
+  EXPECT_NE(json.find("\"k\":[]"), std::string::npos);
+}
+
 TEST(PlotMatch, HeightsInProportionToTheSweepsPerBin) {
   const struct {
     const char* name;

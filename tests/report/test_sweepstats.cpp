@@ -2,9 +2,11 @@
 // programs' run (sweeps, failures), the summaries of small tables against
 // answers worked out by hand, the sweeps per bin against the plot files
 // that parhistos50 and parhistos40 write, the checks of the series of k, and
-// the effective sample size on series of known answer.
+// the effective sample size on series of known answer and against values
+// R's posterior package gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -13,9 +15,9 @@
 
 #include "e2e_support.h"
 #include "fixtures.h"
-#include "report/ess.h"
 #include "report/plotread.h"
 #include "report/sweepstats.h"
+#include "stats/ess.h"
 
 namespace {
 
@@ -30,7 +32,14 @@ bool ReadStats(const std::string& text, int32_t kmax, int32_t numbins = 50, Fail
   WriteFile(path, text);
   Failure f;
   ShortRecord sr;
-  return SweepStatsRead(path.c_str(), kmax, numbins, &stats, shortrecord ? shortrecord : &sr, failure ? failure : &f);
+  return SweepStatsRead(path.c_str(), kmax, numbins, StatsOptions{}, &stats, shortrecord ? shortrecord : &sr,
+                        failure ? failure : &f);
+}
+
+// The effective sample size of one chain as posterior's ess_mean makes it:
+// its halves.
+Ess ChainEss(const double* x, int64_t n, int64_t directlags = kEssDirectLags) {
+  return EssOfChains(SplitChains(&x, 1, n), directlags);
 }
 
 // A sample file of records of one component each: (v, 7, -v) for v in `values`.
@@ -87,7 +96,7 @@ TEST(SweepStats, ReadingAgreesWithTheRun) {
     WriteFile(path, c.text);
     ShortRecord statsr, runsr;
     Failure statsf, runf;
-    const bool read = SweepStatsRead(path.c_str(), c.kmax, 50, &stats, &statsr, &statsf);
+    const bool read = SweepStatsRead(path.c_str(), c.kmax, 50, StatsOptions{}, &stats, &statsr, &statsf);
     testing::internal::CaptureStdout();
     bool ran = SampleRead(path.c_str(), c.kmax, &runsr, &runf);
     int32_t series = 0;
@@ -117,14 +126,16 @@ TEST(SweepStats, TheSeriesIsTheRunsSweepsInFileOrder) {
   ASSERT_TRUE(ReadStats(kFiveRecords, 2));  // counts 2, 1, 0, 2, 3
   const SeriesChecks& s = stats.series;
   ASSERT_EQ(s.length, 3);
-  ASSERT_EQ(s.tracecolumns, 3);
+  ASSERT_EQ(s.trace.columns, 3);
   const int expected[] = {2, 1, 2};
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(s.tracefrom[c], c);
-    for (int k = 0; k <= kMaxComps; ++k) EXPECT_EQ(s.tracecount[c][k], k == expected[c] ? 1 : 0);
+    EXPECT_EQ(s.trace.from[c], c);
+    EXPECT_EQ(s.trace.first[c], expected[c]);
+    EXPECT_EQ(s.trace.low[c], expected[c]);
+    EXPECT_EQ(s.trace.high[c], expected[c]);
   }
-  EXPECT_EQ(s.tracefrom[3], 3);
+  EXPECT_EQ(s.trace.from[3], 3);
 }
 
 /* === Summaries === */
@@ -132,9 +143,12 @@ TEST(SweepStats, TheSeriesIsTheRunsSweepsInFileOrder) {
 // Mean, standard deviation (n - 1), quantiles by linear interpolation
 // between order statistics, extremes: answers worked out by hand.
 TEST(SweepStats, SummariesOfSmallTables) {
-  std::vector<double> zeroto40, sevens;
+  std::vector<double> zeroto40, sevens, nearones(3090, 1.0);
   for (int i = 0; i <= 40; ++i) zeroto40.push_back((i * 17) % 41);  // 0..40, shuffled
   for (int i = 0; i < 1000; ++i) sevens.push_back(i % 7);  // 143 of each of 0..5, 142 of 6
+  for (int i = 0; i < 5; ++i) nearones.insert(nearones.begin() + 600 * i, 1 - 0x1p-53);
+  // The sd of 3,090 ones and 5 values 2^-53 below 1: 2^-53 sqrt(5 x 3090 / (3095 x 3094)).
+  const double nearsd = 0x1p-53 * std::sqrt(5.0 * 3090 / (3095.0 * 3094));
   struct Case {
     const char* name;
     std::vector<double> values;
@@ -147,42 +161,46 @@ TEST(SweepStats, SummariesOfSmallTables) {
       {"41: quantiles on order statistics", zeroto40, 20, std::sqrt(143.5), 1, 20, 39, 0, 40},
       {"1,000 values of 0..6: ties through every pass", sevens, 2.997, std::sqrt(3994991.0 / 999000), 0, 3, 6, 0, 6},
       {"near the double limit", {1e300, -1e300, 0}, 0, 1e300, -9.5e299, 0, 9.5e299, -1e300, 1e300},
+      {"differing in the last bit: the sd's digits right", nearones, 1, nearsd, 1, 1, 1, 1 - 0x1p-53, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ReadStats(OneComponentRecords(c.values), 1));
     const ParamStats& p = stats.count[1].param[1];
-    EXPECT_EQ(p.n, static_cast<int32_t>(c.values.size()));
-    EXPECT_DOUBLE_EQ(p.mean, c.mean);
-    EXPECT_DOUBLE_EQ(p.sd, c.sd);
+    EXPECT_EQ(p.summary.n, static_cast<int32_t>(c.values.size()));
+    EXPECT_DOUBLE_EQ(p.summary.mean, c.mean);
+    EXPECT_DOUBLE_EQ(p.summary.sd, c.sd);
     EXPECT_DOUBLE_EQ(p.q025, c.q025);
     EXPECT_DOUBLE_EQ(p.median, c.median);
     EXPECT_DOUBLE_EQ(p.q975, c.q975);
-    EXPECT_EQ(p.min, c.min);
-    EXPECT_EQ(p.max, c.max);
-    EXPECT_FALSE(p.constant);
+    EXPECT_EQ(p.summary.min, c.min);
+    EXPECT_EQ(p.summary.max, c.max);
+    EXPECT_FALSE(p.summary.constant);
     // The third value is the first's negative: its quantiles mirror.
     const ParamStats& m = stats.count[1].param[3];
     EXPECT_DOUBLE_EQ(m.q025, -c.q975);
     EXPECT_DOUBLE_EQ(m.median, -c.median);
-    EXPECT_EQ(m.min, -c.max);
+    EXPECT_EQ(m.summary.min, -c.max);
     // The second value is 7 in every sweep.
     const ParamStats& seven = stats.count[1].param[2];
-    EXPECT_TRUE(seven.constant);
-    EXPECT_EQ(seven.min, 7);
+    EXPECT_TRUE(seven.summary.constant);
+    EXPECT_EQ(seven.summary.min, 7);
     EXPECT_EQ(seven.median, 7);
-    EXPECT_EQ(seven.sd, 0);
+    EXPECT_EQ(seven.summary.sd, 0);
+    EXPECT_TRUE(std::isnan(seven.essbulk)) << "a constant has no ESS";
   }
 }
 
+// One sweep: no sd, and not called constant (there is nothing to compare).
 TEST(SweepStats, OneSweepHasNoStandardDeviation) {
   ASSERT_TRUE(ReadStats(OneComponentRecords({5}), 1));
   const ParamStats& p = stats.count[1].param[1];
-  EXPECT_EQ(p.n, 1);
-  EXPECT_TRUE(std::isnan(p.sd));
-  EXPECT_TRUE(p.constant);
+  EXPECT_EQ(p.summary.n, 1);
+  EXPECT_TRUE(std::isnan(p.summary.sd));
+  EXPECT_FALSE(p.summary.constant);
   EXPECT_EQ(p.q025, 5);
   EXPECT_EQ(p.q975, 5);
+  EXPECT_EQ(p.bars.count, 0);
 }
 
 /* === Sweeps per bin === */
@@ -200,7 +218,7 @@ void ExpectBinsMatchThePlotFile(const PlotData& plotfile, int32_t numbins) {
       int32_t fullest = 0;
       double tallest = 0;
       for (int32_t j = slot; j <= 3 * k; j += 3) {
-        for (int32_t b = 1; b <= numbins; ++b) fullest = std::max(fullest, c.param[j].bins[b]);
+        for (int32_t b = 1; b <= numbins; ++b) fullest = std::max(fullest, c.param[j].plotbins[b]);
         for (int32_t p = 0; p < plotfile.numpoints; ++p)
           tallest = std::max(tallest, plotfile.points[plotfile.firstrecord[k] + j - 1][p].y);
       }
@@ -208,15 +226,15 @@ void ExpectBinsMatchThePlotFile(const PlotData& plotfile, int32_t numbins) {
         SCOPED_TRACE("count " + std::to_string(k) + ", parameter " + std::to_string(j));
         const ParamStats& p = c.param[j];
         int32_t sum = 0;
-        for (int32_t b = 1; b <= numbins; ++b) sum += p.bins[b];
+        for (int32_t b = 1; b <= numbins; ++b) sum += p.plotbins[b];
         EXPECT_EQ(sum + p.outside, c.numsweeps);
-        if (!p.constant) {
+        if (!p.summary.constant) {
           EXPECT_EQ(sum, c.numsweeps);
         }
         const PlotPoint* points = plotfile.points[plotfile.firstrecord[k] + j - 1];
         for (int32_t b = 1; b <= numbins; ++b) {
           const double height = points[2 * b - 1].y;
-          const double expected = fullest == 0 ? 0.0 : tallest * p.bins[b] / fullest;
+          const double expected = fullest == 0 ? 0.0 : tallest * p.plotbins[b] / fullest;
           EXPECT_NEAR(height, expected, tallest * 1e-6) << "bin " << b;
         }
       }
@@ -259,10 +277,10 @@ TEST(SweepStats, SweepsPerBinGiveTheProgramsPlotFile) {
     ASSERT_TRUE(PlotRead((dir.path / "d" / "ParHistos.d").c_str(), &plot, &f));
     ASSERT_EQ(PlotBins(plot), c.numbins);
     ShortRecord sr;
-    ASSERT_TRUE(SweepStatsRead((dir.path / "d" / "1.Par").c_str(), 3, c.numbins, &stats, &sr, &f));
-    EXPECT_TRUE(stats.count[1].param[1].constant);
+    ASSERT_TRUE(SweepStatsRead((dir.path / "d" / "1.Par").c_str(), 3, c.numbins, StatsOptions{}, &stats, &sr, &f));
+    EXPECT_TRUE(stats.count[1].param[1].summary.constant);
     EXPECT_EQ(stats.count[1].param[1].outside, stats.count[1].numsweeps);  // a flat slot counts none
-    EXPECT_TRUE(stats.count[2].param[6].constant);
+    EXPECT_TRUE(stats.count[2].param[6].summary.constant);
     ExpectBinsMatchThePlotFile(plot, c.numbins);
   }
 }
@@ -280,37 +298,56 @@ std::string SeriesRecords(const std::vector<int>& series) {
   return text;
 }
 
-// Runs of 200 sweeps whose halves hold `first` and `second` sweeps of k = 1
-// out of 100 each, the rest k = 2.
-std::vector<int> Halves(int first, int second) {
+// Runs of two halves of `half` sweeps each, k = 1 with the chances p0 and p1
+// (else k = 2), drawn independently.
+std::vector<int> Halves(int half, double p0, double p1) {
+  Draws d{17};
   std::vector<int> series;
-  for (int i = 0; i < 100; ++i) series.push_back(i < first ? 1 : 2);
-  for (int i = 0; i < 100; ++i) series.push_back(i < second ? 1 : 2);
+  for (int h = 0; h < 2; ++h)
+    for (int i = 0; i < half; ++i) series.push_back(d.Uniform() < (h == 0 ? p0 : p1) ? 1 : 2);
   return series;
 }
 
-TEST(SweepStats, HalvesDifferingByMoreThanFivePointsAreFlagged) {
+// A run of blocks of 200 sweeps of one k each, the blocks' k in `blocks`:
+// 20 blocks, so 2,000 sweeps a half.
+std::vector<int> Blocks(const char* blocks) {
+  std::vector<int> series;
+  for (const char* b = blocks; *b != '\0'; ++b) series.insert(series.end(), 200, *b - '0');
+  return series;
+}
+const char kBlocks[] = "1211212112" "2121221212";  // 60% and 40% of k = 1
+
+// The halves' shares of each k differ by more than three standard errors
+// of their difference, each half's from its own effective sample size:
+// sweeps in blocks of one k make far larger differences by chance.
+TEST(SweepStats, HalvesDifferingByMoreThanThreeStandardErrorsAreFlagged) {
   struct Case {
     const char* name;
     std::vector<int> series;
     bool differ;
   };
   const Case cases[] = {
-      {"the same shares", Halves(50, 50), false},
-      {"5 points apart: not more than the limit", Halves(55, 50), false},
-      {"6 points apart", Halves(44, 50), true},
-      {"one count in each half", Halves(100, 0), true},
+      {"independent, the same chance", Halves(2000, 0.3, 0.3), false},
+      {"independent, 20 points apart", Halves(2000, 0.2, 0.4), true},
+      {"in blocks of 200: 20 points apart, by chance alone", Blocks(kBlocks), false},
+      {"one count in each half", Halves(2000, 1, 0), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ReadStats(SeriesRecords(c.series), 2));
-    EXPECT_EQ(stats.series.halflength[0], 100);
-    EXPECT_EQ(stats.series.halfcount[1][1] + stats.series.halfcount[1][2], 100);
-    EXPECT_EQ(stats.series.halvesdiffer, c.differ);
+    const SeriesChecks& s = stats.series;
+    EXPECT_EQ(s.halflength[0], 2000);
+    EXPECT_EQ(s.halvesdiffer, c.differ) << "shares " << HalfShare(s, 0, 1) << " and " << HalfShare(s, 1, 1)
+                                        << ", standard error " << s.halfse[1] << " points";
   }
+  // The blocks' halves differ by 20 points, which independent sweeps would
+  // not do by chance, and their standard error says that these can.
+  ASSERT_TRUE(ReadStats(SeriesRecords(Blocks(kBlocks)), 2));
+  EXPECT_NEAR(HalfShare(stats.series, 0, 1) - HalfShare(stats.series, 1, 1), 0.2, 1e-12);
+  EXPECT_GT(stats.series.halfse[1], 20.0 / 3);
 }
 
-// A long run: at most kTraceColumns buckets that cover every sweep once,
+// A long run: at most kKTraceColumns buckets that cover every sweep once,
 // and running shares that end with the whole run.
 TEST(SweepStats, TraceBucketsAndRunningSharesCoverTheRun) {
   std::vector<int> series;
@@ -318,17 +355,21 @@ TEST(SweepStats, TraceBucketsAndRunningSharesCoverTheRun) {
   for (int i = 0; i < 2500; ++i) series.push_back(i < 1000 ? 1 : 1 + static_cast<int>(d.Next() % 3));
   ASSERT_TRUE(ReadStats(SeriesRecords(series), 3));
   const SeriesChecks& s = stats.series;
-  ASSERT_EQ(s.tracecolumns, kTraceColumns);
-  EXPECT_EQ(s.tracefrom[0], 0);
-  EXPECT_EQ(s.tracefrom[kTraceColumns], 2500);
-  for (int c = 0; c < kTraceColumns; ++c) {
-    int32_t inbucket = 0;
-    for (int k = 1; k <= 3; ++k) inbucket += s.tracecount[c][k];
-    ASSERT_EQ(inbucket, s.tracefrom[c + 1] - s.tracefrom[c]) << "bucket " << c;
-    ASSERT_GE(inbucket, 2500 / kTraceColumns);  // buckets as even as whole sweeps allow
-    ASSERT_LE(inbucket, (2500 + kTraceColumns - 1) / kTraceColumns);
+  const auto& t = s.trace;
+  ASSERT_EQ(t.columns, kKTraceColumns);
+  EXPECT_EQ(t.from[0], 0);
+  EXPECT_EQ(t.from[kKTraceColumns], 2500);
+  for (int c = 0; c < kKTraceColumns; ++c) {
+    SCOPED_TRACE("bucket " + std::to_string(c));
+    const int from = t.from[c], to = t.from[c + 1];
+    ASSERT_GE(to - from, 2500 / kKTraceColumns);  // buckets as even as whole sweeps allow
+    ASSERT_LE(to - from, (2500 + kKTraceColumns - 1) / kKTraceColumns);
+    const auto [low, high] = std::minmax_element(series.begin() + from, series.begin() + to);
+    ASSERT_EQ(t.first[c], series[static_cast<size_t>(from)]);
+    ASSERT_EQ(t.last[c], series[static_cast<size_t>(to - 1)]);
+    ASSERT_EQ(t.low[c], *low);
+    ASSERT_EQ(t.high[c], *high);
   }
-  EXPECT_EQ(s.tracecount[0][1], s.tracefrom[1]);  // within the first 1,000 sweeps: all k = 1
   ASSERT_EQ(s.runningpoints, kRunningPoints);
   EXPECT_EQ(s.runningat[kRunningPoints - 1], 2500);
   int32_t ones = 0;
@@ -336,6 +377,8 @@ TEST(SweepStats, TraceBucketsAndRunningSharesCoverTheRun) {
   EXPECT_EQ(s.runningcount[kRunningPoints - 1][1], ones);
   EXPECT_EQ(s.runningcount[399][1], s.runningat[399]);  // 1,000 sweeps: all k = 1
   EXPECT_EQ(s.ess.state, EssState::Ok);
+  EXPECT_FALSE(std::isnan(s.sharemcse[1]));
+  EXPECT_TRUE(std::isnan(s.sharemcse[4])) << "k = 4 never holds: no error";
 }
 
 /* === Effective sample size === */
@@ -364,36 +407,41 @@ TEST(Ess, SeriesOfKnownAnswer) {
     std::vector<double> x(static_cast<size_t>(c.n));
     double last = 0;
     for (double& v : x) v = last = c.rho * last + d.Normal();
-    const Ess e = SeriesEss(x.data(), c.n);
+    const Ess e = ChainEss(x.data(), c.n);
     ASSERT_EQ(e.state, EssState::Ok);
     EXPECT_FALSE(e.capped);
     const double expected = static_cast<double>(c.n) * (1 - c.rho) / (1 + c.rho);
     EXPECT_NEAR(e.ess / expected, 1.0, c.tolerance) << "ess " << e.ess << ", expected " << expected;
-    EXPECT_EQ(e.length, c.n);
+    EXPECT_EQ(e.draws, c.n);
   }
 }
 
-// Short series worked out by hand in fractions: the estimator's pairs, its
-// monotone step and its stop, on both routes to the autocovariances.
-TEST(Ess, SmallSeriesByHand) {
+// Short series against the values R's posterior gives (ess_mean, "%.17g"),
+// on both routes to the autocovariances: a ramp, an irregular series, and
+// one that alternates so that its estimate is held at m n log10(m n).
+TEST(Ess, SmallSeriesAsPosteriorGives) {
+  std::vector<double> ramp, alternating;
+  for (int i = 1; i <= 20; ++i) ramp.push_back(i);
+  for (int i = 1; i <= 25; ++i) alternating.push_back((i * 7) % 11);
   struct Case {
     const char* name;
     std::vector<double> x;
     double ess;
-    int64_t lags;
+    bool capped;
   };
   const Case cases[] = {
-      {"a ramp: two pairs", {1, 2, 3, 4, 5, 6, 7, 8}, 336.0 / 115, 4},
-      {"a pair held down to the one before", {4, 3, 4, 1, 3, 3, 2, 3, 1, 2}, 650.0 / 73, 6},
+      {"a ramp", ramp, 1.9088451350391873, false},
+      {"irregular: held at 22 log10 22", {4, 3, 4, 1, 3, 3, 2, 3, 1, 2, 5, 1, 4, 2, 2, 3, 1, 4, 3, 2, 5, 1},
+       29.533298978088535, true},
+      {"alternating: held at 24 log10 24", alternating, 33.125069801078538, true},
   };
   for (const Case& c : cases) {
     for (int64_t direct : {kEssDirectLags, int64_t{0}}) {
       SCOPED_TRACE(std::string(c.name) + (direct == 0 ? ", by the transform" : ", by direct sums"));
-      const Ess e = SeriesEss(c.x.data(), static_cast<int64_t>(c.x.size()), direct);
+      const Ess e = ChainEss(c.x.data(), static_cast<int64_t>(c.x.size()), direct);
       ASSERT_EQ(e.state, EssState::Ok);
       EXPECT_NEAR(e.ess, c.ess, 1e-12 * c.ess);
-      EXPECT_EQ(e.lags, c.lags);
-      EXPECT_FALSE(e.capped);
+      EXPECT_EQ(e.capped, c.capped);
     }
   }
 }
@@ -404,7 +452,9 @@ TEST(Ess, DirectSumsAndTheTransformAgree) {
   std::vector<uint8_t> k(100000);
   uint8_t last = 6;
   for (uint8_t& v : k) v = last = d.Uniform() < 0.8 ? last : static_cast<uint8_t>(1 + d.Next() % 12);
-  const Ess direct = SeriesEss(k.data(), 100000), transform = SeriesEss(k.data(), 100000, 0);
+  const uint8_t* chain = k.data();
+  const ByteChains split = SplitChains(&chain, 1, 100000);
+  const Ess direct = EssOfChains(split), transform = EssOfChains(split, 0);
   ASSERT_EQ(direct.state, EssState::Ok);
   EXPECT_LT(direct.lags, kEssDirectLags);  // the direct sums did it
   EXPECT_NEAR(direct.ess, transform.ess, 1e-9 * direct.ess);
@@ -412,16 +462,20 @@ TEST(Ess, DirectSumsAndTheTransformAgree) {
 }
 
 TEST(Ess, SeriesWithoutAnEstimate) {
-  const std::vector<double> constant(1000, 3.0), shorter = {1, 2, 3};
-  EXPECT_EQ(SeriesEss(constant.data(), 1000).state, EssState::Constant);
-  EXPECT_EQ(SeriesEss(shorter.data(), 3).state, EssState::TooShort);
-  // Alternating: tau is 0, so the estimate is held at n log10(n).
-  std::vector<double> alternating;
-  for (int i = 0; i < 10; ++i) alternating.push_back(1 + i % 2);
-  const Ess e = SeriesEss(alternating.data(), 10);
+  const std::vector<double> constant(1000, 3.0), six = {1, 2, 3, 4, 5, 3};
+  EXPECT_EQ(ChainEss(constant.data(), 1000).state, EssState::Constant);
+  EXPECT_EQ(ChainEss(six.data(), 5).state, EssState::TooShort) << "halves of 2";
+  EXPECT_EQ(ChainEss(six.data(), 6).state, EssState::Ok) << "halves of 3 are enough";
+}
+
+// Nine sweeps that barely correlate: the estimate is never held below n (a
+// bound of n log10 n would be), and the page says no alternation.
+TEST(Ess, ABoundNeverBelowTheDraws) {
+  const std::vector<double> nine = {2, 1, 3, 3, 1, 2, 2, 3, 1};
+  const Ess e = ChainEss(nine.data(), 9);
   ASSERT_EQ(e.state, EssState::Ok);
-  EXPECT_TRUE(e.capped);
-  EXPECT_DOUBLE_EQ(e.ess, 10.0);
+  EXPECT_FALSE(e.capped);
+  EXPECT_LE(e.ess, 8.0);
 }
 
 }  // namespace

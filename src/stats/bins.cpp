@@ -1,0 +1,98 @@
+// Histograms of draws as they are: range, edges and counts.
+#include "stats/bins.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/pow10.h"
+#include "stats/summary.h"
+
+namespace {
+
+// The double nearest to m x 10^p, |p| <= 22, |m| < 2^53: one correctly
+// rounded multiplication or division of exact operands.
+double Decimal(int64_t m, int p) {
+  const double dm = static_cast<double>(m);
+  return p >= 0 ? dm * kExactPow10[p] : dm / kExactPow10[-p];
+}
+
+// Edges on the decimal grid of 10^p: edge[0] the largest grid point at or
+// below lo, edge[count] the smallest at or above hi, the others the grid
+// points nearest to even steps between them. False when the grid's
+// multiples would not be exact integers in a double.
+bool DecimalEdges(double lo, double hi, int p, Bars* b) {
+  if (p < -kMaxExactPow10 || p > kMaxExactPow10) return false;
+  const double unit = p >= 0 ? kExactPow10[p] : 1.0 / kExactPow10[-p];
+  constexpr double kExactMultiples = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(lo) / unit < kExactMultiples && std::fabs(hi) / unit < kExactMultiples)) return false;
+  int64_t first = static_cast<int64_t>(std::floor(lo / unit));
+  while (Decimal(first, p) > lo) --first;
+  int64_t last = static_cast<int64_t>(std::ceil(hi / unit));
+  while (Decimal(last, p) < hi) ++last;
+  for (int32_t i = 0; i <= b->count; ++i) {
+    const int64_t m = i == b->count ? last : first + std::llround(static_cast<double>(last - first) * i / b->count);
+    b->edge[i] = Decimal(m, p);
+  }
+  return true;
+}
+
+// Drops edges that do not exceed the one before (a range of a few doubles):
+// fewer, wider bars.
+void DropEqualEdges(Bars* b) {
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= b->count; ++i)
+    if (b->edge[i] > b->edge[kept]) b->edge[++kept] = b->edge[i];
+  b->count = kept;
+}
+
+}  // namespace
+
+void BarRange(const double* sorted, int64_t n, double* lo, double* hi) {
+  const double q1 = QuantileOfSorted(sorted, n, 5), q2 = QuantileOfSorted(sorted, n, 995);
+  *lo = sorted[0];
+  *hi = sorted[n - 1];
+  const double half = q2 / 2 - q1 / 2;  // c / 2, from halves so that it stays finite
+  if (!(half > 0)) return;
+  // The smallest and largest values within the fences (either fence may
+  // overflow to an infinity, which keeps every value on its side).
+  *lo = *std::lower_bound(sorted, sorted + n, q1 - half);
+  *hi = *(std::upper_bound(sorted, sorted + n, q2 + half) - 1);
+}
+
+Bars MakeBars(double lo, double hi, int32_t count) {
+  Bars b;
+  b.count = count;
+  const double width = hi / count - lo / count;  // no overflow for any finite ends
+  const int p = DecimalExponent(width) - 3;
+  b.decimal = DecimalEdges(lo, hi, p, &b);
+  if (!b.decimal) {  // from halves, so that no edge overflows
+    for (int32_t i = 0; i < count; ++i) b.edge[i] = (lo / 2 + width / 2 * i) * 2;
+    b.edge[count] = hi;
+  }
+  DropEqualEdges(&b);
+  return b;
+}
+
+void CountBars(const double* x, int64_t n, const Bars& bars, BarCounts* counts) {
+  *counts = BarCounts{};
+  const int32_t last = bars.count - 1;
+  const double lo = bars.edge[0], hi = bars.edge[bars.count];
+  const double scale = bars.count / (hi / 2 - lo / 2) / 2;  // bars per unit, from halves
+  for (int64_t i = 0; i < n; ++i) {
+    const double v = x[i];
+    if (v < lo) {
+      ++counts->below;
+      continue;
+    }
+    if (v > hi) {
+      ++counts->above;
+      continue;
+    }
+    // A first guess from the even split, then the edges themselves decide.
+    const double guess = (v / 2 - lo / 2) * 2 * scale;
+    int32_t b = !(guess > 0) ? 0 : guess > last ? last : static_cast<int32_t>(guess);
+    while (b > 0 && v < bars.edge[b]) --b;
+    while (b < last && v >= bars.edge[b + 1]) ++b;
+    ++counts->bar[b];
+  }
+}

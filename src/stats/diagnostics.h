@@ -1,0 +1,55 @@
+// The convergence diagnostics of one quantity's draws in one or more
+// chains, as Vehtari, Gelman, Simpson, Carpenter and Bürkner (2021) define
+// them and R's posterior package computes them (its ess_bulk, ess_tail,
+// mcse_mean and rhat of an iterations x chains matrix):
+// - bulk ESS: the effective sample size (stats/ess.h) of the split chains'
+//   rank-normalised draws (stats/ranks.h);
+// - tail ESS: the smaller of the effective sample sizes of the split
+//   chains' indicators x <= q for q the 5% and the 95% quantile of all the
+//   draws;
+// - MCSE of the mean: the standard deviation of all the draws over the
+//   square root of the effective sample size of the split chains' draws;
+// - R-hat: the larger of the split R-hat of the rank-normalised draws and
+//   of the rank-normalised draws folded about their median, |x - median|;
+//   split R-hat of m chains of n draws with means m_c and variances s_c^2 is
+//   sqrt(((n - 1) / n W + B / n) / W), W the mean of s_c^2 and B n times the
+//   variance of the m_c.
+// Where a number does not exist (constant draws, too few draws, an
+// indicator that never or always holds) it is NaN.
+//
+// Memory: none of its own; the caller's DrawScratch, for up to its
+// capacity of draws in all. Time O(n) for the sort and the ranks, and as
+// stats/ess.h says for each effective sample size.
+#pragma once
+
+#include <cstdint>
+
+#include "stats/ess.h"
+#include "stats/ranks.h"
+
+// Work space for the diagnostics, the caller's: arrays of `capacity`
+// entries each (table: capacity + 1).
+struct DrawScratch {
+  int64_t capacity = 0;
+  SortedDraw* sorted = nullptr;
+  SortedDraw* work = nullptr;
+  double* values = nullptr;  // after Diagnose: all the draws' values in increasing order
+  double* z = nullptr;       // normal scores and indicators, by position
+  double* table = nullptr;   // normal scores of whole ranks
+  int64_t tablefor = -1;     // the number of ranks `table` holds scores for
+};
+
+struct Diagnostics {
+  double essbulk, esstail, mcsemean, rhat;  // NaN where there is none
+  Ess bulk;                                 // the bulk estimate, for its state
+};
+
+// The diagnostics of the draws of `count` chains of `length` draws each,
+// chain[c][0 .. length), count * length <= scratch->capacity; R-hat only
+// with `withrhat`. Leaves the draws' values sorted in scratch->values.
+Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,
+                     DrawScratch* scratch);
+
+// The split R-hat of `chains` (posterior's internal .rhat): NaN for fewer
+// than 2 draws per chain.
+double SplitRhat(const Chains& chains);

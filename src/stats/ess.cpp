@@ -1,0 +1,293 @@
+// Effective sample size: autocovariances by direct sums or by a radix-2
+// fast Fourier transform (each chain's power spectrum transformed once
+// more), then Geyer's initial monotone sequence over their mean, as
+// posterior computes it.
+#include "stats/ess.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "common/extended.h"
+#include "stats/elementary.h"
+
+namespace {
+
+struct Complex {
+  double re, im;
+};
+
+// The transform's buffers: `data` of `size` points and the twiddle factors
+// exp(-2 pi i t / size) for t < size / 2.
+struct Transform {
+  Complex* data = nullptr;
+  Complex* twiddle = nullptr;
+  int64_t size = 0;
+};
+
+// The twiddle factors from one eighth of the circle, by its symmetries, so
+// the sines and cosines are computed size / 8 + 1 times, each exactly once.
+void FillTwiddles(Transform* t) {
+  const int64_t n = t->size, eighth = n / 8, quarter = n / 4;
+  for (int64_t k = 0; k <= eighth; ++k) {
+    const double angle = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+    double s = 0.0, c = 0.0;
+    SinCosOf(angle, &s, &c);  // angle <= pi/4
+    t->twiddle[k] = {c, -s};
+    t->twiddle[quarter - k] = {s, -c};
+    if (quarter + k < n / 2) t->twiddle[quarter + k] = {-s, -c};
+    if (k > 0) t->twiddle[n / 2 - k] = {-c, -s};
+  }
+}
+
+// The butterflies of one stage of `len` points: twiddle factor k of the
+// stage is twiddle[k * step].
+struct Stage {
+  int64_t len, half, step;
+};
+
+// The discrete Fourier transform of t.data in place, by decimation in
+// frequency: natural order in, bit-reversed order out.
+void ForwardToBitReversed(const Transform& t) {
+  Complex* a = t.data;
+  for (int64_t len = t.size; len >= 2; len >>= 1) {
+    const Stage g{len, len / 2, t.size / len};
+    for (int64_t start = 0; start < t.size; start += g.len) {
+      for (int64_t k = 0; k < g.half; ++k) {
+        const Complex w = t.twiddle[k * g.step];
+        Complex& u = a[start + k];
+        Complex& v = a[start + k + g.half];
+        const Complex d = {u.re - v.re, u.im - v.im};
+        u = {u.re + v.re, u.im + v.im};
+        v = {d.re * w.re - d.im * w.im, d.re * w.im + d.im * w.re};
+      }
+    }
+  }
+}
+
+// The same transform by decimation in time: bit-reversed order in, natural
+// order out. The two together need no reordering pass.
+void ForwardFromBitReversed(const Transform& t) {
+  Complex* a = t.data;
+  for (int64_t len = 2; len <= t.size; len <<= 1) {
+    const Stage g{len, len / 2, t.size / len};
+    for (int64_t start = 0; start < t.size; start += g.len) {
+      for (int64_t k = 0; k < g.half; ++k) {
+        const Complex w = t.twiddle[k * g.step];
+        Complex& u = a[start + k];
+        Complex& v = a[start + k + g.half];
+        const Complex vw = {v.re * w.re - v.im * w.im, v.re * w.im + v.im * w.re};
+        v = {u.re - vw.re, u.im - vw.im};
+        u = {u.re + vw.re, u.im + vw.im};
+      }
+    }
+  }
+}
+
+// Sum over lags t of x's autocovariance products, unscaled, into
+// t->data[t].re for t < n: the transform of the power spectrum of the
+// zero-padded chain, `size` times the sums. The spectrum is real and even,
+// so the forward transform gives the inverse's values times the size; it is
+// squared point by point, so its order does not matter between the two
+// transforms.
+void Autocovariances(const Transform& t) {
+  ForwardToBitReversed(t);
+  for (int64_t i = 0; i < t.size; ++i) t.data[i] = {t.data[i].re * t.data[i].re + t.data[i].im * t.data[i].im, 0.0};
+  ForwardFromBitReversed(t);
+}
+
+/* === The chains' means and autocovariances === */
+
+template <typename T>
+struct Lags {
+  const ChainsOf<T>* chains;
+  double mean[kEssMaxChains];  // of each chain
+  int64_t directlags;          // lags from here on need the transform
+  double* bylag = nullptr;     // A(t) for every lag, from the transform; nullptr: direct sums
+};
+
+// sum_{i < n - t} (x_i - mean)(x_{i+t} - mean), in four running sums so
+// that the additions overlap.
+template <typename T>
+double LagSum(const T* x, int64_t n, double mean, int64_t t) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  const int64_t count = n - t;
+  int64_t i = 0;
+  for (; i + 4 <= count; i += 4)
+    for (int r = 0; r < 4; ++r) s[r] += (static_cast<double>(x[i + r]) - mean) * (static_cast<double>(x[i + r + t]) - mean);
+  for (; i < count; ++i) s[0] += (static_cast<double>(x[i]) - mean) * (static_cast<double>(x[i + t]) - mean);
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// The same for small integers, from exact integer sums:
+// sum x_i x_{i+t} - mean (sum x_i + sum x_{i+t}) + (n - t) mean^2, the
+// products summed in blocks that their 32-bit sums hold.
+template <>
+double LagSum(const uint8_t* x, int64_t n, double mean, int64_t t) {
+  const int64_t count = n - t;
+  int64_t products = 0, first = 0, second = 0;
+  constexpr int64_t kBlock = 1 << 15;  // 2^15 products of at most 255^2 fit 32 bits
+  for (int64_t start = 0; start < count; start += kBlock) {
+    const int64_t end = start + kBlock < count ? start + kBlock : count;
+    uint32_t block = 0, a = 0, b = 0;
+    for (int64_t i = start; i < end; ++i) {
+      block += static_cast<uint32_t>(x[i]) * x[i + t];
+      a += x[i];
+      b += x[i + t];
+    }
+    products += block;
+    first += a;
+    second += b;
+  }
+  // Exact operands (below 2^53), each step rounded to a 64-bit significand.
+  const Ext m(mean);
+  return static_cast<double>(Ext(static_cast<double>(products)) - m * Ext(static_cast<double>(first + second)) +
+                             Ext(static_cast<double>(count)) * m * m);
+}
+
+// A(t), the chains' mean autocovariance at lag t, into *value; false when
+// the direct sums stop short of t and the transform has not run.
+template <typename T>
+bool MeanAutocovariance(const Lags<T>& l, int64_t t, double* value) {
+  if (l.bylag != nullptr) {
+    *value = l.bylag[t];
+    return true;
+  }
+  if (t >= l.directlags) return false;
+  const ChainsOf<T>& c = *l.chains;
+  double total = 0.0;
+  for (int32_t k = 0; k < c.count; ++k) total += LagSum(c.draw[k], c.length, l.mean[k], t) / static_cast<double>(c.length);
+  *value = total / c.count;
+  return true;
+}
+
+// Every lag's A(t) by one transform per chain into l->bylag. False, with
+// nothing allocated, when memory runs out.
+template <typename T>
+bool TransformLags(Lags<T>* l) {
+  const ChainsOf<T>& c = *l->chains;
+  Transform t;
+  for (t.size = 8; t.size < 2 * c.length; t.size *= 2) {
+  }
+  t.data = static_cast<Complex*>(std::malloc(static_cast<size_t>(t.size) * sizeof(Complex)));
+  t.twiddle = static_cast<Complex*>(std::malloc(static_cast<size_t>(t.size / 2) * sizeof(Complex)));
+  l->bylag = static_cast<double*>(std::calloc(static_cast<size_t>(c.length), sizeof(double)));
+  const bool ok = t.data != nullptr && t.twiddle != nullptr && l->bylag != nullptr;
+  if (ok) {
+    FillTwiddles(&t);
+    // S(t) / n of each chain, over the chains: data[t].re is size S(t).
+    const double scale = static_cast<double>(t.size) * static_cast<double>(c.length) * c.count;
+    for (int32_t k = 0; k < c.count; ++k) {
+      for (int64_t i = 0; i < t.size; ++i)
+        t.data[i] = {i < c.length ? static_cast<double>(c.draw[k][i]) - l->mean[k] : 0.0, 0.0};
+      Autocovariances(t);
+      for (int64_t lag = 0; lag < c.length; ++lag) l->bylag[lag] += t.data[lag].re / scale;
+    }
+  } else {
+    std::free(l->bylag);
+    l->bylag = nullptr;
+  }
+  std::free(t.data);
+  std::free(t.twiddle);
+  return ok;
+}
+
+/* === The estimator === */
+
+// The estimate from the chains' autocovariances, as posterior's .ess makes
+// it. Returns false, leaving `e` as it was, when a lag is not there.
+template <typename T>
+bool Estimate(const Lags<T>& l, double varmeans, Ess* e) {
+  const int64_t n = l.chains->length;
+  const double nd = static_cast<double>(n);
+  double a = 0.0;
+  if (!MeanAutocovariance(l, 0, &a)) return false;
+  const double meanvar = a * nd / (nd - 1);
+  double varplus = meanvar * (nd - 1) / nd;
+  if (l.chains->count > 1) varplus += varmeans;
+  // rho(t) = 1 - (W - A(t)) / V+, into *value; false when A(t) is not there.
+  auto rho = [&](int64_t t, double* value) {
+    if (!MeanAutocovariance(l, t, value)) return false;
+    *value = 1.0 - (meanvar - *value) / varplus;
+    return true;
+  };
+  double even = 1.0, odd = 0.0;
+  if (!rho(1, &odd)) return false;
+  double pair = even + odd, total = 0.0, previous = HUGE_VAL;
+  int64_t t = 0;
+  while (t < n - 5 && pair > 0.0) {  // a NaN pair also ends the sequence
+    const double held = pair < previous ? pair : previous;  // initial monotone
+    total += held;
+    previous = held;
+    t += 2;
+    if (!rho(t, &even) || !rho(t + 1, &odd)) return false;
+    pair = even + odd;
+  }
+  // The even term after the last pair: as the pair stored it (a pair whose
+  // sum is not negative is stored), and kept where it is positive.
+  double last = t == 0 || pair >= 0.0 ? even : 0.0;
+  if (even > 0.0) last = even;
+  if (t == 0) total = 1.0;  // posterior sums rho(0) when no pair is summed
+  const double draws = nd * l.chains->count;
+  const double log10draws = LogOf(draws) / LogOf(10.0);
+  const double bound = log10draws > 1.0 ? 1.0 / log10draws : 1.0;
+  e->state = EssState::Ok;
+  e->lags = t;
+  e->tau = -1.0 + 2.0 * total + last;
+  e->capped = !(e->tau >= bound);
+  if (e->capped) e->tau = bound;
+  e->ess = draws / e->tau;
+  return true;
+}
+
+template <typename T>
+Ess EssOf(const ChainsOf<T>& chains, int64_t directlags) {
+  Ess e;
+  e.draws = chains.length * chains.count;
+  if (chains.count < 1 || chains.count > kEssMaxChains || chains.length < 3 || chains.length > kEssMaxLength)
+    return e;  // TooShort
+  Lags<T> l{&chains, {}, directlags, nullptr};
+  bool constant = true;
+  double meanofmeans = 0.0;
+  for (int32_t k = 0; k < chains.count; ++k) {
+    // The mean centres the draws only: four running sums in double.
+    const T* x = chains.draw[k];
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t differ = 0;
+    int64_t i = 0;
+    for (; i + 4 <= chains.length; i += 4)
+      for (int r = 0; r < 4; ++r) {
+        sums[r] += static_cast<double>(x[i + r]);
+        differ |= x[i + r] != chains.draw[0][0];
+      }
+    for (; i < chains.length; ++i) {
+      sums[0] += static_cast<double>(x[i]);
+      differ |= x[i] != chains.draw[0][0];
+    }
+    constant = constant && differ == 0;
+    l.mean[k] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / static_cast<double>(chains.length);
+    meanofmeans += l.mean[k];
+  }
+  if (constant) {
+    e.state = EssState::Constant;
+    return e;
+  }
+  // The variance of the chains' means, with the m - 1 denominator.
+  const double grand = static_cast<double>(meanofmeans / chains.count);
+  double varmeans = 0.0;
+  for (int32_t k = 0; k < chains.count; ++k) varmeans += (l.mean[k] - grand) * (l.mean[k] - grand);
+  if (chains.count > 1) varmeans /= chains.count - 1;
+  if (Estimate(l, varmeans, &e)) return e;
+  if (!TransformLags(&l)) {
+    e.state = EssState::NoMemory;
+    return e;
+  }
+  Estimate(l, varmeans, &e);
+  std::free(l.bylag);
+  return e;
+}
+
+}  // namespace
+
+Ess EssOfChains(const Chains& chains, int64_t directlags) { return EssOf(chains, directlags); }
+Ess EssOfChains(const ByteChains& chains, int64_t directlags) { return EssOf(chains, directlags); }

@@ -1,0 +1,45 @@
+// Component labels: the order of two components sweep by sweep, and the
+// relabelling by one slot.
+#include "stats/labels.h"
+
+#include <algorithm>
+#include <cmath>
+
+PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch) {
+  PairOrder p;
+  int64_t above = 0, below = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    above += a[i] > b[i] ? 1 : 0;
+    below += a[i] < b[i] ? 1 : 0;
+  }
+  if (above + below == 0) return p;
+  p.swapped = static_cast<double>(std::min(above, below)) / static_cast<double>(above + below);
+  if (p.swapped < kSwitchedShare) return p;
+  // |d| of every sweep, or of kPairSample sweeps evenly spread.
+  const int64_t m = n < kPairSample ? n : kPairSample;
+  for (int64_t s = 0; s < m; ++s) {
+    const int64_t i = s * n / m;
+    scratch[s] = std::fabs(a[i] - b[i]);
+  }
+  std::nth_element(scratch, scratch + m / 2, scratch + m);
+  const double half = scratch[m / 2] / 2;
+  int64_t close = 0;
+  for (int64_t s = 0; s < m; ++s) close += scratch[s] < half ? 1 : 0;
+  p.separated = static_cast<double>(close) < kCloseShare * static_cast<double>(m);
+  p.switched = p.separated;
+  return p;
+}
+
+void RelabelBySlot(double* const* param, int32_t k, int64_t n, int32_t slot) {
+  for (int64_t i = 0; i < n; ++i) {
+    // Insertion sort of the sweep's components by the slot's value: k is at
+    // most 12, and a sweep already in order costs k - 1 comparisons.
+    for (int32_t c = 1; c < k; ++c) {
+      for (int32_t at = c; at > 0; --at) {
+        const int32_t left = 3 * (at - 1), right = 3 * at;  // parameters j - 1 of the two
+        if (!(param[right + slot][i] < param[left + slot][i])) break;
+        for (int32_t s = 1; s <= 3; ++s) std::swap(param[left + s][i], param[right + s][i]);
+      }
+    }
+  }
+}

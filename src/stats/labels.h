@@ -1,0 +1,43 @@
+// Component labels across sweeps. In a mixture run the labels 1..k of a
+// sweep's components carry no meaning of their own: a sampler may swap two
+// components between sweeps (label switching), and then each label's
+// draws mix two components. Two checks on plain arrays of one slot's draws
+// of two components, sweep by sweep, and a relabelling:
+// - how often the two swap their order, and whether they are a clear gap
+//   apart while they do: in a sweep the difference d = a - b; the pair
+//   looks switched when at least kSwitchedShare of the sweeps with d != 0
+//   have d of the less common sign while fewer than kCloseShare of all
+//   sweeps have |d| below half the median |d| (two components that merely
+//   overlap, such as two weights drawn alike, are that close in about a
+//   quarter of the sweeps; components that keep their order and overlap
+//   only in their tails swap in well under 1% of the sweeps). The closeness
+//   is judged on at most kPairSample sweeps evenly spread over the run, so
+//   the check costs one pass over the sweeps;
+// - relabelling every sweep's components in ascending order of one slot.
+//
+// Memory: the caller's scratch of kPairSample doubles for the median.
+// Nothing fails.
+#pragma once
+
+#include <cstdint>
+
+constexpr double kSwitchedShare = 0.01;
+constexpr double kCloseShare = 0.10;
+constexpr int64_t kPairSample = 4096;
+
+struct PairOrder {
+  double swapped = 0;      // share of the sweeps with d != 0 in the less common order
+  bool separated = false;  // |d| below half its median in fewer than kCloseShare of the sweeps
+  bool switched = false;   // both: the two look switched
+};
+
+// The order of a[0..n) against b[0..n), sweep by sweep; `scratch` has room
+// for kPairSample doubles. `separated` is looked at only when the order
+// swaps often enough to matter.
+PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch);
+
+// Relabels the k components of every sweep in ascending order of slot
+// `slot` (1..3): param[j] (j = 1..3k, component (j - 1) / 3 + 1, slot
+// (j - 1) % 3 + 1) holds the n sweeps' values of parameter j; each sweep's
+// triples are reordered in place. Ties keep their order.
+void RelabelBySlot(double* const* param, int32_t k, int64_t n, int32_t slot);

@@ -1,0 +1,61 @@
+// Summaries of draws: sums in Ext (a 64-bit significand, the same on every
+// processor: common/extended.h), rounded once to the stored double.
+#include "stats/summary.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/extended.h"
+
+namespace {
+
+// The square root of v >= 0, rounded to a double: v brought into the
+// doubles' range by an exact power of two (a variance of values near the
+// doubles' limits lies beyond it), rounded, its root taken and scaled back.
+double RootOf(Ext v) {
+  int root = 0;  // v was multiplied by 2^(-2 root)
+  for (; v > Ext(0x1p+512); root += 256) v = v * Ext(0x1p-512);
+  for (; v > Ext(0.0) && v < Ext(0x1p-512); root -= 256) v = v * Ext(0x1p+512);
+  return std::ldexp(std::sqrt(static_cast<double>(v)), root);
+}
+
+}  // namespace
+
+Summary Summarise(const double* x, int64_t n) {
+  Summary s;
+  s.n = n;
+  Ext total(0.0);
+  double lo = x[0], hi = x[0];
+  for (int64_t i = 0; i < n; ++i) {
+    total = total + Ext(x[i]);
+    lo = x[i] < lo ? x[i] : lo;
+    hi = x[i] > hi ? x[i] : hi;
+  }
+  const Ext count(static_cast<double>(n));  // exact: n < 2^53
+  const Ext mean = total / count;
+  // The corrected two-pass sum: the deviations' own sum is n times the
+  // error of `mean`, and its square over n takes that error out.
+  Ext squares(0.0), deviations(0.0);
+  for (int64_t i = 0; i < n; ++i) {
+    const Ext d = Ext(x[i]) - mean;
+    squares = squares + d * d;
+    deviations = deviations + d;
+  }
+  const Ext sumsq = squares - deviations * deviations / count;
+  s.mean = static_cast<double>(mean);
+  s.sd = n >= 2 ? RootOf(sumsq > Ext(0.0) ? sumsq / Ext(static_cast<double>(n - 1)) : Ext(0.0))
+                : std::numeric_limits<double>::quiet_NaN();
+  s.min = lo;
+  s.max = hi;
+  s.constant = n >= 2 && lo == hi;
+  return s;
+}
+
+double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille) {
+  const int64_t scaled = (n - 1) * permille;  // 1000 h, exactly
+  const int64_t whole = scaled / 1000, thousandths = scaled % 1000;
+  const double at = sorted[whole];
+  if (thousandths == 0) return at;
+  const Ext fraction = Ext(static_cast<int32_t>(thousandths)) / Ext(1000);
+  return static_cast<double>(Ext(at) + fraction * (Ext(sorted[whole + 1]) - Ext(at)));
+}

@@ -1,0 +1,36 @@
+// Summaries of one parameter's draws, a plain array of doubles: count,
+// mean, standard deviation, extremes, and quantiles read off the sorted
+// draws.
+//
+// Definitions, which the report's page states:
+// - mean: the sum over n, summed in Ext (a 64-bit significand, the same on
+//   every processor: common/extended.h) and rounded once;
+// - standard deviation: sqrt(sum (x - mean)^2 / (n - 1)), by the corrected
+//   two-pass sum: sum (x - m)^2 - (sum (x - m))^2 / n about the Ext mean m,
+//   which takes out the error of m itself, so the digits shown are right
+//   also for draws that differ in their last bits; the variance rounded to
+//   a double before its square root; none for n < 2;
+// - quantile p of x(1) <= ... <= x(n): at h = (n - 1) p, with i = floor(h),
+//   x(i + 1) + (h - i)(x(i + 2) - x(i + 1)): linear interpolation between
+//   order statistics (R's type 7, numpy's default), p in thousandths so
+//   that h is exact.
+//
+// Nothing here allocates or fails; no value is infinite or NaN (the
+// readers accept finite values only).
+#pragma once
+
+#include <cstdint>
+
+struct Summary {
+  int64_t n = 0;
+  double mean = 0, sd = 0;  // sd: NaN for n < 2
+  double min = 0, max = 0;
+  bool constant = false;    // at least 2 draws, all the same
+};
+
+// The summary of x[0..n), n >= 1.
+Summary Summarise(const double* x, int64_t n);
+
+// Quantile `permille` / 1000 (0..1000) of the n >= 1 draws sorted[0..n) in
+// increasing order.
+double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille);

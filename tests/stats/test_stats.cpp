@@ -1,0 +1,217 @@
+// The statistics room's parts, each against answers worked out by hand or
+// known to many digits: the bars over the values (range, edges, counts),
+// the sort and the normal scores, the order of two components and the
+// relabelling, and the platform-independent logarithm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "stats/bins.h"
+#include "stats/elementary.h"
+#include "stats/labels.h"
+#include "stats/ranks.h"
+
+namespace {
+
+// splitmix64, the same draws everywhere.
+struct Draws {
+  uint64_t state;
+  uint64_t Next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+};
+
+// The bars of `x` by the room's rule, counted.
+struct Counted {
+  Bars bars;
+  BarCounts counts;
+};
+Counted BarsOf(std::vector<double> x, int32_t count) {
+  Counted c;
+  std::vector<double> sorted = x;
+  std::sort(sorted.begin(), sorted.end());
+  double lo = 0, hi = 0;
+  BarRange(sorted.data(), static_cast<int64_t>(sorted.size()), &lo, &hi);
+  c.bars = MakeBars(lo, hi, count);
+  CountBars(x.data(), static_cast<int64_t>(x.size()), c.bars, &c.counts);
+  return c;
+}
+
+// Every value in exactly one bar or overflow, as its edges say.
+void ExpectEveryValueOnce(const std::vector<double>& x, const Counted& c) {
+  const Bars& b = c.bars;
+  for (int32_t i = 0; i < b.count; ++i) ASSERT_LT(b.edge[i], b.edge[i + 1]) << "edge " << i;
+  int64_t total = c.counts.below + c.counts.above;
+  for (int32_t i = 0; i < b.count; ++i) {
+    const bool last = i + 1 == b.count;
+    const auto in = std::count_if(x.begin(), x.end(), [&](double v) {
+      return v >= b.edge[i] && (last ? v <= b.edge[i + 1] : v < b.edge[i + 1]);
+    });
+    EXPECT_EQ(c.counts.bar[i], in) << "bar " << i;
+    total += c.counts.bar[i];
+  }
+  EXPECT_EQ(total, static_cast<int64_t>(x.size()));
+  EXPECT_EQ(c.counts.below, std::count_if(x.begin(), x.end(), [&](double v) { return v < b.edge[0]; }));
+  EXPECT_EQ(c.counts.above, std::count_if(x.begin(), x.end(), [&](double v) { return v > b.edge[b.count]; }));
+}
+
+TEST(Bars, EveryValueInOneBarWithTheRangeOfItsRule) {
+  Draws d{1};
+  std::vector<double> uniform, far, ties, huge, tiny, mode;
+  for (int i = 0; i < 10000; ++i) uniform.push_back(d.Uniform());
+  far = uniform;
+  far[77] = 1e6;  // one far value: an overflow, not a squashed bulk
+  for (int i = 0; i < 3000; ++i) ties.push_back(i % 4 * 0.25);
+  for (int i = 0; i < 1000; ++i) huge.push_back((d.Uniform() * 2 - 1) * DBL_MAX);
+  for (int i = 0; i < 1000; ++i) tiny.push_back(1.0 + (i % 3) * DBL_EPSILON);  // three doubles
+  for (int i = 0; i < 1000; ++i) mode.push_back(i < 900 ? d.Uniform() : 50 + d.Uniform());  // a mode of 10%
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+    int32_t below, above;  // overflows
+    bool decimal;
+  } cases[] = {
+      {"uniform on 0..1", uniform, 0, 0, true},
+      {"one far value", far, 0, 1, true},
+      {"ties on bar edges", ties, 0, 0, true},
+      {"across the doubles' range", huge, 0, 0, false},
+      {"three doubles apart", tiny, 0, 0, false},
+      {"a second mode of 10% stays in view", mode, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Counted counted = BarsOf(c.x, 50);
+    ExpectEveryValueOnce(c.x, counted);
+    EXPECT_EQ(counted.counts.below, c.below);
+    EXPECT_EQ(counted.counts.above, c.above);
+    EXPECT_EQ(counted.bars.decimal, c.decimal);
+  }
+  // The far value does not set the bars: they span the bulk.
+  EXPECT_LT(BarsOf(far, 50).bars.edge[50], 1.01);
+  // Three doubles give two bars, not fifty of no width.
+  EXPECT_EQ(BarsOf(tiny, 50).bars.count, 2);
+}
+
+// Bars of equal width within 0.1%, their edges short decimals: the text of
+// an edge is the edge.
+TEST(Bars, DecimalEdgesOfEqualWidth) {
+  const Bars b = MakeBars(0.02035521, 1.0203552, 50);
+  ASSERT_TRUE(b.decimal);
+  ASSERT_EQ(b.count, 50);
+  EXPECT_LE(b.edge[0], 0.02035521);
+  EXPECT_GE(b.edge[50], 1.0203552);
+  EXPECT_EQ(b.edge[0], 0.02035);  // multiples of 10^-5 for a width of 0.02
+  double narrow = HUGE_VAL, wide = 0;
+  for (int32_t i = 0; i < 50; ++i) {
+    narrow = std::min(narrow, b.edge[i + 1] - b.edge[i]);
+    wide = std::max(wide, b.edge[i + 1] - b.edge[i]);
+    const double units = b.edge[i] * 1e5;
+    EXPECT_EQ(b.edge[i], std::round(units) / 1e5) << "edge " << i;
+  }
+  EXPECT_LT(wide - narrow, 1e-3 * narrow);
+}
+
+TEST(Ranks, SortAndNormalScores) {
+  Draws d{2};
+  std::vector<double> x;
+  for (int i = 0; i < 5001; ++i) x.push_back(i % 7 == 0 ? std::floor(d.Uniform() * 5) - 2 : (d.Uniform() - 0.5) * 1e6);
+  x[10] = -0.0;
+  x[11] = 0.0;
+  const double* chain = x.data();
+  std::vector<SortedDraw> sorted(x.size()), work(x.size());
+  SortDraws(&chain, 1, static_cast<int64_t>(x.size()), sorted.data(), work.data());
+  std::vector<double> want = x;
+  std::stable_sort(want.begin(), want.end());
+  for (size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(DrawValue(sorted[i].key), want[i]) << i;
+    ASSERT_EQ(x[static_cast<size_t>(sorted[i].at)], want[i]) << i;
+    if (i > 0 && want[i] == want[i - 1] && DrawKey(want[i]) == DrawKey(want[i - 1])) {
+      ASSERT_LT(sorted[i - 1].at, sorted[i].at) << "ties keep their order";
+    }
+  }
+  // Ranks of 1, 2, 2, 3, the third's middle draw of 5 taking no part: S = 4
+  // ranks, the tie's average 2.5.
+  const std::vector<double> small = {1, 2, 9, 2, 3};
+  const double* s = small.data();
+  std::vector<SortedDraw> ss(5), sw(5);
+  SortDraws(&s, 1, 5, ss.data(), sw.data());
+  std::vector<double> z(5, 42.0), table(6);
+  int64_t tablefor = -1;
+  RankNormalise(ss.data(), 1, 5, z.data(), table.data(), &tablefor);
+  EXPECT_EQ(tablefor, 4);
+  EXPECT_DOUBLE_EQ(z[0], NormalQuantile((1 - 0.375) / 4.25));
+  EXPECT_DOUBLE_EQ(z[1], NormalQuantile((2.5 - 0.375) / 4.25));
+  EXPECT_EQ(z[2], 42.0) << "the middle draw is left as it was";
+  EXPECT_EQ(z[1], z[3]);
+  EXPECT_DOUBLE_EQ(z[4], NormalQuantile((4 - 0.375) / 4.25));
+}
+
+// Wichura's algorithm and the logarithm against values known to many digits.
+TEST(Ranks, NormalQuantileAndLogarithm) {
+  struct {
+    double p, z;
+  } quantiles[] = {{0.5, 0},
+                   {0.975, 1.959963984540054},
+                   {0.025, -1.959963984540054},
+                   {0.999, 3.090232306167813},
+                   {1e-10, -6.361340902404056},
+                   {1e-300, -37.047096299361201}};  // as R's qnorm gives them
+  for (const auto& q : quantiles) EXPECT_NEAR(NormalQuantile(q.p), q.z, 2e-15 * std::max(1.0, std::fabs(q.z))) << q.p;
+  struct {
+    double x, log;
+  } logs[] = {{1, 0}, {2, 0.6931471805599453}, {10, 2.302585092994046}, {1e-300, -690.7755278982137},
+              {0.7, -0.35667494393873245}};
+  for (const auto& l : logs) EXPECT_NEAR(LogOf(l.x), l.log, 3e-16 * std::max(1.0, std::fabs(l.log))) << l.x;
+}
+
+TEST(Labels, SwitchedOverlappingAndOrderedPairs) {
+  Draws d{3};
+  const int n = 4000;
+  std::vector<double> a(n), b(n), wa(n), wb(n), ta(n), tb(n), scratch(kPairSample);
+  for (int i = 0; i < n; ++i) {
+    const bool swapped = (i / 400) % 3 == 0;  // blocks 0, 3, 6 and 9 of 400 sweeps
+    const double x = d.Uniform(), y = 5 + d.Uniform();
+    a[i] = swapped ? y : x;
+    b[i] = swapped ? x : y;
+    wa[i] = d.Uniform();  // two weights drawn alike: they merely overlap
+    wb[i] = d.Uniform();
+    ta[i] = d.Uniform() * 2;  // ordered, touching in their tails only
+    tb[i] = 1.98 + d.Uniform() * 2;
+  }
+  const PairOrder switched = ComparePair(a.data(), b.data(), n, scratch.data());
+  EXPECT_TRUE(switched.switched);
+  EXPECT_NEAR(switched.swapped, 0.4, 1e-12);  // 4 blocks of 10
+  EXPECT_FALSE(ComparePair(wa.data(), wb.data(), n, scratch.data()).switched);
+  const PairOrder tails = ComparePair(ta.data(), tb.data(), n, scratch.data());
+  EXPECT_FALSE(tails.switched);
+  EXPECT_LT(tails.swapped, kSwitchedShare);
+}
+
+TEST(Labels, RelabellingBySlotOrdersEverySweep) {
+  // Two sweeps of three components, triples (weight, mean, variance).
+  std::vector<std::vector<double>> param = {{},       {0.2, 0.5}, {30, 10}, {3, 1},   {0.3, 0.1},
+                                            {10, 30}, {1, 3},     {0.5, 0.4}, {20, 20}, {2, 2}};
+  double* rows[10];
+  for (int j = 0; j < 10; ++j) rows[j] = param[static_cast<size_t>(j)].data();
+  RelabelBySlot(rows, 3, 2, 2);
+  // Sweep 0: means 30, 10, 20 -> 10, 20, 30, their triples with them.
+  EXPECT_EQ(param[2][0], 10);
+  EXPECT_EQ(param[1][0], 0.3);
+  EXPECT_EQ(param[6][0], 2);
+  EXPECT_EQ(param[8][0], 30);
+  EXPECT_EQ(param[7][0], 0.2);
+  // Sweep 1: means 10, 30, 20 -> 10, 20, 30.
+  EXPECT_EQ(param[5][1], 20);
+  EXPECT_EQ(param[4][1], 0.4);
+  EXPECT_EQ(param[9][1], 3);
+}
+
+}  // namespace
