@@ -55,15 +55,9 @@ if [[ ! -f $prefix/system.reg ]]; then
 fi
 
 export WINEPREFIX=$prefix
-# One persistent wineserver for every run, stopped at the end. The one that
-# made the prefix must have gone first; one left over by a run that was
-# killed would never go by itself.
-wineserver=$(dirname "$wine")/wineserver
-timeout 120 "$wineserver" -w || "$wineserver" -k || true
-# Its output into a file: it would hold a pipe to our caller open.
-"$wineserver" -p </dev/null >"$prefix.server.log" 2>&1 ||
-  { cat "$prefix.server.log" >&2; echo "FAIL: $wineserver -p could not start" >&2; exit 1; }
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# One persistent wineserver for every run, stopped at the end.
+tests/cross/wine-server.sh start "$prefix" "$(dirname "$wine")/wineserver"
+trap 'tests/cross/wine-server.sh stop "$prefix" "$(dirname "$wine")/wineserver"' EXIT
 
 # Once, before the cases: 32-bit wine must run a PE32 program at all, here
 # wine's own hostname.exe. Where it cannot, every case would fail alike.
