@@ -146,16 +146,14 @@ int32_t BinsInPairs(const double*, int32_t, double, double, int32_t*) { return 0
 // Adds the weights of parameter j to its bins, in increasing sweep order.
 void CountWeights(const double* row, const double* yorig, double xmin, const SlotScale& s,
                   double* freqrow, int32_t numsweeps) {
-  constexpr int32_t kBlock = 512;
-  int32_t bins[kBlock];
-  for (int32_t first = 1; first <= numsweeps; first += kBlock) {
-    const int32_t n = numsweeps - first + 1 < kBlock ? numsweeps - first + 1 : kBlock;
-    HistoBinsInDoubles(row + first, n, xmin, s, bins);
+  int32_t bins[kHistoBinsBlock];
+  for (int32_t first = 1; first <= numsweeps; first += kHistoBinsBlock) {
+    const int32_t n = numsweeps - first + 1 < kHistoBinsBlock ? numsweeps - first + 1 : kHistoBinsBlock;
+    HistoBins(row + first, n, xmin, s, bins);
     for (int32_t k = 0; k < n; ++k) {
-      const int32_t i = first + k;
-      const int32_t b = bins[k] != kHistoExactRoute ? bins[k] : HistoBin(row[i], xmin, s);
+      const int32_t b = bins[k];
       if (b == 0) continue;
-      freqrow[b] = static_cast<double>(Ext(freqrow[b]) + yorig[i]);
+      freqrow[b] = static_cast<double>(Ext(freqrow[b]) + yorig[first + k]);
     }
   }
 }
@@ -234,6 +232,12 @@ void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale
     b = q <= -1.0 || q >= static_cast<double>(kFreqBins) ? 0 : b;
     bins[k] = boundary && close ? kHistoExactRoute : b;
   }
+}
+
+void HistoBins(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins) {
+  HistoBinsInDoubles(x, n, xmin, s, bins);
+  for (int32_t k = 0; k < n; ++k)
+    if (bins[k] == kHistoExactRoute) bins[k] = HistoBin(x[k], xmin, s);
 }
 
 void HistoOnly(const double (*xorig)[kStoreCols], const double* yorig, int32_t numintvls,

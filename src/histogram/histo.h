@@ -67,6 +67,11 @@ int32_t HistoBin(double x, double xmin, const SlotScale& s);
 constexpr int32_t kHistoExactRoute = -1;
 void HistoBinsInDoubles(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins);
 
+// The bins of x[0..n) as HistoBin gives them: in doubles where they decide
+// it, by HistoBin elsewhere. n at most kHistoBinsBlock.
+constexpr int32_t kHistoBinsBlock = 512;
+void HistoBins(const double* x, int32_t n, double xmin, const SlotScale& s, int32_t* bins);
+
 // Builds the histograms of parameters 1..numpars from columns 1..numsweeps
 // of the store and appends their numpars records to the open plot file.
 // numintvls must lie in 1..499, numpars in 3..36, numsweeps in 1..209,999.

@@ -49,15 +49,24 @@ void CountProgramBins(const double* v, int32_t n, const Histograms& h, int32_t j
   std::fill(p->plotbins, p->plotbins + kFreqBins, 0);
   p->outside = 0;
   const SlotScale& s = h.slot[SlotOf(j)];
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t b = s.flat ? 0 : HistoBin(v[i], h.xmin[j], s);
-    if (b >= 1 && b <= h.numintvls) ++p->plotbins[b];
-    else ++p->outside;
+  if (s.flat) {
+    p->outside = n;
+    return;
+  }
+  int32_t bins[kHistoBinsBlock];
+  for (int32_t first = 0; first < n; first += kHistoBinsBlock) {
+    const int32_t count = n - first < kHistoBinsBlock ? n - first : kHistoBinsBlock;
+    HistoBins(v + first, count, h.xmin[j], s, bins);
+    for (int32_t i = 0; i < count; ++i) {
+      if (bins[i] >= 1 && bins[i] <= h.numintvls) ++p->plotbins[bins[i]];
+      else ++p->outside;
+    }
   }
 }
 
-// Summary, diagnostics, quantiles, trace and the bars' range of v[0..n).
-void ParamNumbers(const double* v, int32_t n, ParamStats* p, double* lo, double* hi) {
+// Summary, diagnostics, quantiles, trace, and the bars of v[0..n) on its
+// own range [*lo, *hi] (none where *lo == *hi).
+void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, double* lo, double* hi) {
   p->summary = Summarise(v, n);
   const Diagnostics d = Diagnose(&v, 1, n, false, &scratch);
   p->essbulk = d.essbulk;
@@ -69,23 +78,22 @@ void ParamNumbers(const double* v, int32_t n, ParamStats* p, double* lo, double*
   Trace(v, n, &p->trace);
   *lo = *hi = p->summary.min;
   if (n >= 2 && !p->summary.constant) BarRange(scratch.values, n, lo, hi);
+  p->bars = Bars{};
+  if (*lo < *hi) {
+    p->bars = MakeBars(*lo, *hi, numbars);
+    CountSortedBars(scratch.values, n, p->bars, &p->counts);
+  }
 }
 
 /* === One count === */
 
-// The bars of every parameter of count k on its own range, and of every
-// slot on the union of its components' ranges.
-void CountBarsOfCount(double* const* v, int32_t k, int32_t n, int32_t numbars, const double* lo,
-                      const double* hi, CountStats* c) {
+// The bars of every slot of count k on the union of its components' own
+// ranges.
+void CountSlotBars(double* const* v, int32_t k, int32_t n, int32_t numbars, const double* lo,
+                   const double* hi, CountStats* c) {
   for (int32_t s = 1; s <= 3; ++s) {
     double slotlo = HUGE_VAL, slothi = -HUGE_VAL;
     for (int32_t j = s; j <= 3 * k; j += 3) {
-      ParamStats& p = c->param[j];
-      p.bars = Bars{};
-      if (lo[j] < hi[j]) {
-        p.bars = MakeBars(lo[j], hi[j], numbars);
-        CountBars(v[j], n, p.bars, &p.counts);
-      }
       slotlo = std::min(slotlo, lo[j]);
       slothi = std::max(slothi, hi[j]);
     }
@@ -174,8 +182,8 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
   }
   if (options.orderby > 0) RelabelBySlot(v, k, n, options.orderby);
   double lo[kStoreRows], hi[kStoreRows];
-  for (int32_t j = 1; j <= 3 * k; ++j) ParamNumbers(v[j], n, &c->param[j], &lo[j], &hi[j]);
-  CountBarsOfCount(v, k, n, options.numbars, lo, hi, c);
+  for (int32_t j = 1; j <= 3 * k; ++j) ParamNumbers(v[j], n, options.numbars, &c->param[j], &lo[j], &hi[j]);
+  CountSlotBars(v, k, n, options.numbars, lo, hi, c);
   PairPlots(v, k, n, c);
   FindSwitched(v, k, n, c);
 }

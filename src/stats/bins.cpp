@@ -96,3 +96,18 @@ void CountBars(const double* x, int64_t n, const Bars& bars, BarCounts* counts) 
     ++counts->bar[b];
   }
 }
+
+void CountSortedBars(const double* sorted, int64_t n, const Bars& bars, BarCounts* counts) {
+  *counts = BarCounts{};
+  const double* end = sorted + n;
+  // from[b]: the first draw at or above edge[b]; the last bar ends after hi.
+  const double* from = std::lower_bound(sorted, end, bars.edge[0]);
+  counts->below = static_cast<int32_t>(from - sorted);
+  for (int32_t b = 0; b < bars.count; ++b) {
+    const double* to = b + 1 < bars.count ? std::lower_bound(from, end, bars.edge[b + 1])
+                                          : std::upper_bound(from, end, bars.edge[b + 1]);
+    counts->bar[b] = static_cast<int32_t>(to - from);
+    from = to;
+  }
+  counts->above = static_cast<int32_t>(end - from);
+}

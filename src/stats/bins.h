@@ -49,3 +49,7 @@ Bars MakeBars(double lo, double hi, int32_t count);
 
 // Counts x[0..n) into the bars of `bars`.
 void CountBars(const double* x, int64_t n, const Bars& bars, BarCounts* counts);
+
+// The same counts for draws already in ascending order, found by searching
+// for each edge: O(bars log n) in place of one step per draw.
+void CountSortedBars(const double* sorted, int64_t n, const Bars& bars, BarCounts* counts);

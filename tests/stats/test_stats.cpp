@@ -69,6 +69,8 @@ TEST(Bars, EveryValueInOneBarWithTheRangeOfItsRule) {
   for (int i = 0; i < 10000; ++i) uniform.push_back(d.Uniform());
   far = uniform;
   far[77] = 1e6;  // one far value: an overflow, not a squashed bulk
+  std::vector<double> bothsides = far;
+  bothsides[78] = -1e6;
   for (int i = 0; i < 3000; ++i) ties.push_back(i % 4 * 0.25);
   for (int i = 0; i < 1000; ++i) huge.push_back((d.Uniform() * 2 - 1) * DBL_MAX);
   for (int i = 0; i < 1000; ++i) tiny.push_back(1.0 + (i % 3) * DBL_EPSILON);  // three doubles
@@ -81,6 +83,7 @@ TEST(Bars, EveryValueInOneBarWithTheRangeOfItsRule) {
   } cases[] = {
       {"uniform on 0..1", uniform, 0, 0, true},
       {"one far value", far, 0, 1, true},
+      {"far values on both sides", bothsides, 1, 1, true},
       {"ties on bar edges", ties, 0, 0, true},
       {"across the doubles' range", huge, 0, 0, false},
       {"three doubles apart", tiny, 0, 0, false},
@@ -93,6 +96,14 @@ TEST(Bars, EveryValueInOneBarWithTheRangeOfItsRule) {
     EXPECT_EQ(counted.counts.below, c.below);
     EXPECT_EQ(counted.counts.above, c.above);
     EXPECT_EQ(counted.bars.decimal, c.decimal);
+    // Counted from the sorted draws by searching for the edges: the same.
+    std::vector<double> sorted = c.x;
+    std::sort(sorted.begin(), sorted.end());
+    BarCounts bysearch;
+    CountSortedBars(sorted.data(), static_cast<int64_t>(sorted.size()), counted.bars, &bysearch);
+    EXPECT_EQ(bysearch.below, counted.counts.below);
+    EXPECT_EQ(bysearch.above, counted.counts.above);
+    for (int32_t i = 0; i < counted.bars.count; ++i) EXPECT_EQ(bysearch.bar[i], counted.counts.bar[i]) << "bar " << i;
   }
   // The far value does not set the bars: they span the bulk.
   EXPECT_LT(BarsOf(far, 50).bars.edge[50], 1.01);
