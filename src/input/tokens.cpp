@@ -382,17 +382,20 @@ struct WideMasks {
   return static_cast<unsigned>(_mm_movemask_epi8(bytes));
 }
 
-// The comparisons are signed: bytes from 128 up lie below every class.
+// The bytes of v within lo .. hi: moved (modulo 256) so that lo becomes
+// -128, they are the ones below -128 + (hi - lo + 1) as signed bytes.
+[[gnu::always_inline]] inline __m128i Within(__m128i v, int lo, int hi) {
+  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (hi - lo) + 1)));
+}
+
 [[gnu::always_inline]] inline WideMasks Classify(const char* q) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
   const __m128i feed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-  const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),  // tab, LF, VT, FF, CR
-                                         _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1)));
+  const __m128i controls = Within(v, '\t', '\r');  // tab, LF, VT, FF, CR
   const __m128i blank = _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
   const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-  return WideMasks{Mask(blank), Mask(feed), Mask(_mm_or_si128(blank, nul)), Mask(digit),
+  return WideMasks{Mask(blank), Mask(feed), Mask(_mm_or_si128(blank, nul)), Mask(Within(v, '0', '9')),
                    Mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))};
 }
 
