@@ -160,16 +160,27 @@ void TakeToken(const char* tokend) {
   sc.toklen = sc.pos - sc.tokstart;
 }
 
-// Ends a run of plain tokens read with a local scan position p and line
-// count: records both, and `last`, the run's latest token if it took any (a
+// A run of plain tokens, read with the scan position and line count held
+// locally; the latest token is recorded once, where the run stops (EndRun).
+struct Run {
+  const char* p = buf + sc.pos;  // the next byte
+  const char* last = nullptr;    // the run's latest token, if it took any
+  int64_t lines = sc.line;       // the line of p
+  void Take(const char* start, const char* end) {
+    last = start;
+    p = end;
+  }
+};
+
+// Records a run's scan position and line count, and its latest token (a
 // plain token holds no line feed: it is on `lines`).
-void EndRun(const char* p, const char* last, int64_t lines) {
-  sc.pos = static_cast<size_t>(p - buf);
-  sc.line = lines;
-  if (last == nullptr) return;
-  sc.tokstart = static_cast<size_t>(last - buf);
+void EndRun(const Run& run) {
+  sc.pos = static_cast<size_t>(run.p - buf);
+  sc.line = run.lines;
+  if (run.last == nullptr) return;
+  sc.tokstart = static_cast<size_t>(run.last - buf);
   sc.toklen = sc.pos - sc.tokstart;
-  sc.tokline = lines;
+  sc.tokline = run.lines;
 }
 
 /* === Numbers: the grammar of a real token, its conversion, integers === */
@@ -579,21 +590,13 @@ Tok TokReal(double* value) {
 
 Tok TokReals(int64_t n, double* values, size_t stride) {
   while (n > 0) {
-    // The run of tokens that the wide scan takes, with the scan position and
-    // line count held locally; the latest token is recorded once, where the
-    // run stops.
-    const char* p = buf + sc.pos;
-    const char* last = nullptr;
-    int64_t lines = sc.line;
-    for (; n > 0; --n) {
-      WideToken wide;
-      if (!WideReal<true>(p, &lines, &wide)) break;
+    Run run;  // the tokens that the wide scan takes
+    for (WideToken wide; n > 0 && WideReal<true>(run.p, &run.lines, &wide); --n) {
       *values = wide.value;
       values += stride;
-      last = wide.start;
-      p = wide.end;
+      run.Take(wide.start, wide.end);
     }
-    EndRun(p, last, lines);
+    EndRun(run);
     if (n == 0) break;
     Tok t = TokReal(values);  // one token for the byte-wise path
     if (t != Tok::Ok) return t;
@@ -618,30 +621,24 @@ Tok TokSkipReal() {
 
 Tok TokSkipReals(int64_t n) {
   while (n > 0) {
-    // The run of plain tokens, with the scan position and line count held
-    // locally; the latest token is recorded once, where the run stops.
-    const char* p = buf + sc.pos;
-    const char* last = nullptr;
-    int64_t lines = sc.line;
+    Run run;  // the tokens that the wide scan or the plain path takes
     for (; n > 0; --n) {
       WideToken wide;
-      if (WideReal<false>(p, &lines, &wide)) {
-        last = wide.start;
-        p = wide.end;
+      if (WideReal<false>(run.p, &run.lines, &wide)) {
+        run.Take(wide.start, wide.end);
         continue;
       }
       unsigned char c;
-      while ((c = kClass.of[static_cast<unsigned char>(*p)]) == kBlank || c == kNewline) {
-        lines += c == kNewline;
-        ++p;
+      while ((c = kClass.of[static_cast<unsigned char>(*run.p)]) == kBlank || c == kNewline) {
+        run.lines += c == kNewline;
+        ++run.p;
       }
       RealParts parts;
-      const char* tokend = PlainRealAt(p, &parts);
+      const char* tokend = PlainRealAt(run.p, &parts);
       if (tokend == nullptr || !parts.finite) break;
-      last = p;
-      p = tokend;
+      run.Take(run.p, tokend);
     }
-    EndRun(p, last, lines);
+    EndRun(run);
     if (n == 0) break;
     Tok t = TokSkipReal();  // one token for the general path
     if (t != Tok::Ok) return t;
