@@ -13,7 +13,9 @@
 # whole table, cheaper), compared as the cases are; "/?" on each program
 # prints its help text, as "-h" does on Linux. The token table
 # (tests/tools/tokentable.cpp) through the 32-bit Windows scanner: every
-# token its correctly rounded double.
+# token its correctly rounded double. The bin index in doubles against the
+# exact one (tests/tools/binroute.cpp) on 3 million seeded values: every
+# value that doubles decide in the exact route's bin.
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
 # wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
@@ -146,6 +148,14 @@ table=$root/$build/cross/tests/wine32-tokentable
   status=$?; } && echo "$status" >status.txt) &
 pids+=($!)
 
+# The bin index in doubles against the exact one, on the 32-bit Windows build.
+route=$root/$build/cross/tests/wine32-binroute
+mkdir -p "$route"
+(cd "$route" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+  "$root/$build/cross/win32/binroute.exe" 3000000 </dev/null >out.txt 2>err.txt ||
+  status=$?; } && echo "$status" >status.txt) &
+pids+=($!)
+
 runs=$SECONDS
 wait "${pids[@]}"
 echo "wine32: ${#pids[@]} runs in $((SECONDS - runs)) s"
@@ -202,6 +212,15 @@ table_compare() {
 case=tokentable
 tally "tokentable.exe reads the token table as glibc's strtod: $(tail -n 1 "$table/out.txt" 2>/dev/null)" \
   table_compare
+
+# Every value that doubles decide in HistoBin's bin.
+route_compare() {
+  [[ $(cat "$route/status.txt") == 0 ]] ||
+    { tail -12 "$route/out.txt" "$route/err.txt" >&2; ph_fail "exit status $(cat "$route/status.txt")"; }
+}
+case=binroute
+tally "binroute.exe gives the exact route's bin wherever doubles decide: $(tail -n 1 "$route/out.txt" 2>/dev/null)" \
+  route_compare
 
 # The report's page, standard output and error: the same after removing CR;
 # the page shows the folder's name.

@@ -321,6 +321,97 @@ TEST(Scanner, TokenAcrossTheBufferEndAtEverySplit) {
   }
 }
 
+// The scanner takes most real tokens sixteen bytes at a time and leaves
+// every other to its byte-wise path. Seeded texts of plain tokens around the
+// wide scan's limits (up to 17 bytes, signs, points, leading zeros), others
+// beside them (exponents, stray bytes, NULs, bytes from 128 up) and runs of
+// every kind of whitespace, read by TokReals in batches of random sizes, by
+// TokReal and TokSkipReals, against the tokens split here and read one by
+// one with TokIsReal: the same values bit for bit, the same lines, and the
+// same bad tokens, lines and texts.
+std::string RandomLayoutToken(std::mt19937_64& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+  std::string t;
+  if (pick(5) == 0) t += pick(2) ? '-' : '+';
+  const int len = 1 + pick(17);
+  const int point = pick(3) == 0 ? -1 : pick(len + 1);
+  for (int i = 0; i < len; ++i) {
+    if (i == point) t += '.';
+    t += static_cast<char>('0' + pick(10));
+  }
+  if (pick(20) == 0) {
+    t += 'e';
+    t += std::to_string(pick(40) - 20);
+  }
+  if (pick(150) == 0) {  // one byte that no plain token holds, anywhere in it
+    const char odd[] = {'x', '.', '-', '+', 'e', ',', '\0', '\x80', '\xb9', '\x7f'};
+    t.insert(static_cast<size_t>(pick(static_cast<int>(t.size()) + 1)), 1, odd[pick(sizeof odd)]);
+  }
+  return t;
+}
+
+std::string RandomBlanks(std::mt19937_64& rng) {
+  const char blanks[] = {' ', '\t', '\n', '\r', '\v', '\f'};
+  const size_t n = rng() % 8 == 0 ? 1 + rng() % 40 : 1 + rng() % 2;
+  std::string b;
+  for (size_t i = 0; i < n; ++i) b += rng() % 3 == 0 ? blanks[rng() % 6] : ' ';
+  return b;
+}
+
+TEST(Scanner, WideAndBytewiseReadsAgreeOnEveryLayout) {
+  std::mt19937_64 rng(20261213);
+  TempDir dir;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string text = RandomBlanks(rng);
+    std::vector<std::string> tokens;
+    std::vector<int64_t> lines;
+    int64_t line = 1 + std::count(text.begin(), text.end(), '\n');
+    for (int i = 0; i < 4000; ++i) {
+      tokens.push_back(RandomLayoutToken(rng));
+      lines.push_back(line);
+      const std::string blanks = RandomBlanks(rng);
+      line += std::count(blanks.begin(), blanks.end(), '\n');
+      text += tokens.back() + blanks;
+    }
+    const char reader = "brs"[round % 3];  // TokReals in batches, TokReal, TokSkipReals
+    const std::string path = OpenText(dir, text);
+    size_t i = 0;
+    while (i < tokens.size()) {
+      const size_t n = reader == 'r' ? 1 : std::min<size_t>(1 + rng() % 50, tokens.size() - i);
+      std::vector<double> values(2 * n, -77.0);
+      const Tok t = reader == 's' ? TokSkipReals(static_cast<int64_t>(n))
+                                  : TokReals(static_cast<int64_t>(n), values.data(), 2);
+      // the tokens up to the first bad one, or all n
+      size_t good = 0;
+      double want = 0.0;
+      while (good < n && TokIsReal(tokens[i + good].data(), tokens[i + good].size(), &want)) {
+        if (reader != 's') {
+          ASSERT_EQ(std::bit_cast<uint64_t>(values[2 * good]), std::bit_cast<uint64_t>(want)) << tokens[i + good];
+          ASSERT_EQ(values[2 * good + 1], -77.0);
+        }
+        ++good;
+      }
+      if (good == n) {
+        ASSERT_EQ(t, Tok::Ok) << tokens[i + n - 1];
+        EXPECT_EQ(TokLine(), lines[i + n - 1]) << tokens[i + n - 1];
+        i += n;
+        continue;
+      }
+      ASSERT_EQ(t, Tok::Bad) << tokens[i + good];
+      Failure f;
+      TokFail(t, path.c_str(), nullptr, &f);
+      Failure want_f;
+      FailureSetToken(&want_f, tokens[i + good].data(), tokens[i + good].size(), false);
+      EXPECT_STREQ(f.token, want_f.token);
+      EXPECT_EQ(f.line, lines[i + good]);
+      EXPECT_STREQ(f.message, "finite real number expected");
+      i += good + 1;  // the bad token is read: the scan goes on after it
+    }
+    TokClose();
+  }
+}
+
 TEST(Scanner, BadBytesAreReportedPrintably) {
   TempDir dir;
   std::string path = OpenText(dir, std::string("1\n2\n3\x01\0x 4", 10));

@@ -90,13 +90,7 @@ double* NextSweep(int32_t k) {
 }
 
 // Reads the 3k values of a kept record into values[0], values[kChunkSweeps], ...
-Tok ReadValues(int32_t k, double* values) {
-  for (int32_t v = 0; v < 3 * k; ++v) {
-    Tok t = TokReal(&values[static_cast<size_t>(v) * kChunkSweeps]);
-    if (t != Tok::Ok) return t;
-  }
-  return Tok::Ok;
-}
+Tok ReadValues(int32_t k, double* values) { return TokReals(3 * int64_t{k}, values, kChunkSweeps); }
 
 // Reads past the 3k values of a record of another count.
 Tok SkipValues(int32_t k) { return TokSkipReals(3 * int64_t{k}); }

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/pow10.h"
 #include "fast_float.h"
 #include "platform/platform.h"
@@ -29,8 +33,13 @@ namespace {
 
 constexpr size_t kBufSize = size_t{1} << 20;
 // The byte after the data is a NUL sentinel, so scanning loops need no bound
-// check; a NUL inside the file is told apart by its position.
-char buf[kBufSize + 1];
+// check; a NUL inside the file is told apart by its position. The buffer
+// lies kWide bytes inside its storage on both sides, so that the wide scan
+// may load kWide bytes from up to kWide - 1 before any byte of it and past
+// the sentinel (the bytes outside the data are never taken for a token's).
+constexpr size_t kWide = 16;
+alignas(kWide) char bufstore[kWide + kBufSize + 1 + kWide];
+char* const buf = bufstore + kWide;
 
 // Everything a pass over one file carries besides the buffer's bytes.
 struct Scanner {
@@ -149,6 +158,29 @@ void TakeToken(const char* tokend) {
   sc.tokline = sc.line;
   sc.pos = static_cast<size_t>(tokend - buf);
   sc.toklen = sc.pos - sc.tokstart;
+}
+
+// A run of plain tokens, read with the scan position and line count held
+// locally; the latest token is recorded once, where the run stops (EndRun).
+struct Run {
+  const char* p = buf + sc.pos;  // the next byte
+  const char* last = nullptr;    // the run's latest token, if it took any
+  int64_t lines = sc.line;       // the line of p
+  void Take(const char* start, const char* end) {
+    last = start;
+    p = end;
+  }
+};
+
+// Records a run's scan position and line count, and its latest token (a
+// plain token holds no line feed: it is on `lines`).
+void EndRun(const Run& run) {
+  sc.pos = static_cast<size_t>(run.p - buf);
+  sc.line = run.lines;
+  if (run.last == nullptr) return;
+  sc.tokstart = static_cast<size_t>(run.last - buf);
+  sc.toklen = sc.pos - sc.tokstart;
+  sc.tokline = run.lines;
 }
 
 /* === Numbers: the grammar of a real token, its conversion, integers === */
@@ -329,6 +361,148 @@ bool IsIntShape(const char* s, size_t len) {
   return tokend != nullptr && IsSpaceAt(tokend) ? tokend : nullptr;
 }
 
+/* === The wide scan: sixteen bytes at a time, in SSE2 === */
+
+// The common real token, an optional sign and at most 15 digits and one
+// point, found, checked and converted with the classes of 16 bytes taken at
+// once: no loop over the bytes, and no branch that depends on the digits.
+// Whatever else it meets (a longer token, an exponent, a stray byte, a NUL,
+// the data's end) it leaves to the byte-wise path above, untouched, which
+// decides it as before; what it takes, that path would take the same way
+// (at most 15 digits lie below 10^15 < 2^53, and at most 14 follow the
+// point: ExactReal's one step).
+
+// One token's place and value, as the wide scan found it.
+struct WideToken {
+  const char* start;
+  const char* end;  // a blank follows
+  double value;
+};
+
+#if defined(__SSE2__)
+// The classes of 16 bytes, one bit a byte, byte 0 in bit 0.
+struct WideMasks {
+  unsigned blank;  // whitespace
+  unsigned feed;   // line feed
+  unsigned stop;   // whitespace or NUL: where a token ends
+  unsigned digit;
+  unsigned point;
+};
+
+[[gnu::always_inline]] inline unsigned Mask(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+
+// The bytes of v within lo .. hi: moved (modulo 256) so that lo becomes
+// -128, they are the ones below -128 + (hi - lo + 1) as signed bytes.
+[[gnu::always_inline]] inline __m128i Within(__m128i v, int lo, int hi) {
+  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (hi - lo) + 1)));
+}
+
+[[gnu::always_inline]] inline WideMasks Classify(const char* q) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  const __m128i feed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+  const __m128i controls = Within(v, '\t', '\r');  // tab, LF, VT, FF, CR
+  const __m128i blank = _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  return WideMasks{Mask(blank), Mask(feed), Mask(_mm_or_si128(blank, nul)), Mask(Within(v, '0', '9')),
+                   Mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))};
+}
+
+// All ones in bytes i .. 15 and zeros below, for i in 0 .. 16: 16 bytes of
+// a ramp of zeros then ones.
+alignas(kWide) constexpr unsigned char kRamp[2 * kWide] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                           0,    0,    0,    0,    0,    0,    0,    0,
+                                                           0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                           0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+[[gnu::always_inline]] inline __m128i FromByte(int i) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRamp + kWide - static_cast<size_t>(i)));
+}
+
+// The integer of the decimal digits in v, one per byte (0 .. 9), the first
+// the most significant: pairs, then fours, then eights, each step one
+// multiply-add of 16-bit lanes.
+[[gnu::always_inline]] inline double DigitBytesValue(__m128i v) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+  const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
+  const __m128i myriads = _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), tens));  // <= 99
+  const __m128i fours = _mm_madd_epi16(pairs, hundreds);                                     // <= 9999
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), myriads);
+  // Both halves as doubles, the first times 10^8: below 10^16, exact when
+  // below 2^53.
+  const __m128d halves = _mm_mul_pd(_mm_cvtepi32_pd(eights), _mm_setr_pd(1e8, 1.0));
+  return _mm_cvtsd_f64(_mm_add_sd(halves, _mm_unpackhi_pd(halves, halves)));
+}
+
+// The value of the common real token of `len` bytes at s, whose digit and
+// point bits are `digits` and `point` (at most one), with a sign byte first
+// when `sign`.
+[[gnu::always_inline]] inline double WideValue(const char* s, unsigned len, unsigned sign, unsigned point) {
+  // The token's bytes again, its last one in byte 15; the digits before the
+  // point moved up one byte into its place and everything before the first
+  // digit cleared: the digits as one integer, right-aligned.
+  const int hasPoint = point != 0;
+  const int pointAt = hasPoint ? static_cast<int>(kWide - len) + __builtin_ctz(point) : -1;
+  const int firstDigit = static_cast<int>(kWide - len + sign) + hasPoint;
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + len - kWide));
+  const __m128i after = FromByte(pointAt + 1);
+  const __m128i joined = _mm_or_si128(_mm_and_si128(after, t), _mm_andnot_si128(after, _mm_slli_si128(t, 1)));
+  const __m128i keep = FromByte(firstDigit);
+  const __m128i values = _mm_and_si128(_mm_sub_epi8(joined, _mm_set1_epi8('0')), keep);
+  const int fraccount = hasPoint ? static_cast<int>(kWide - 1) - pointAt : 0;
+  const double m = DigitBytesValue(values) / kExactPow10[fraccount];
+  return *s == '-' ? -m : m;
+}
+
+// Blanks from p, then the common real token: true with *token filled (its
+// value when kConvert) and the line feeds passed added to *lines; else false
+// with nothing changed. The bytes of the blanks and of the token come from
+// one load of 16 bytes where they fit in it.
+template <bool kConvert>
+[[gnu::always_inline]] inline bool WideReal(const char* p, int64_t* lines, WideToken* token) {
+  WideMasks m;
+  unsigned skip;
+  int64_t feeds = 0;
+  for (;;) {
+    m = Classify(p);
+    skip = static_cast<unsigned>(__builtin_ctz(~m.blank));  // bit 16 is clear
+    for (unsigned f = m.feed & ((1u << skip) - 1); f != 0; f &= f - 1) ++feeds;
+    if (skip < kWide) break;
+    p += kWide;
+  }
+  const char* s = p + skip;
+  unsigned rest = static_cast<unsigned>(kWide) - skip;  // bytes of m from s on
+  unsigned len = static_cast<unsigned>(__builtin_ctz((m.stop >> skip) | (1u << rest)));
+  if (len == rest && skip > 0) {  // the token may go on beyond m: its own 16 bytes
+    m = Classify(s);
+    skip = 0;
+    len = static_cast<unsigned>(__builtin_ctz(m.stop | (1u << kWide)));
+  }
+  const unsigned within = (1u << len) - 1;
+  const unsigned digits = (m.digit >> skip) & within;
+  const unsigned point = (m.point >> skip) & within;
+  const unsigned sign = *s == '-' || *s == '+';
+  const unsigned other = within & ~digits & ~point & ~sign;  // the sign: bit 0
+  const bool blankAfter = ((m.blank >> skip) >> len) & 1;    // not a NUL, nor beyond m
+  if (!blankAfter || other != 0 || (point & (point - 1)) != 0 || digits == 0) return false;
+  token->start = s;
+  token->end = s + len;
+  if (kConvert) token->value = WideValue(s, len, sign, point);
+  *lines += feeds;
+  return true;
+}
+#else
+// Elsewhere the byte-wise path does all.
+template <bool kConvert>
+inline bool WideReal(const char*, int64_t*, WideToken*) {
+  return false;
+}
+#endif
+
 }  // namespace
 
 bool TokIsInt(const char* text, size_t len, int32_t* value) {
@@ -394,6 +568,13 @@ Tok TokInt(int32_t* value) {
 }
 
 Tok TokReal(double* value) {
+  WideToken wide;
+  if (WideReal<true>(buf + sc.pos, &sc.line, &wide)) {
+    *value = wide.value;
+    sc.pos = static_cast<size_t>(wide.start - buf);
+    TakeToken(wide.end);
+    return Tok::Ok;
+  }
   SkipBlanks();
   RealParts parts;
   const char* s = buf + sc.pos;
@@ -405,6 +586,24 @@ Tok TokReal(double* value) {
   if (t != Tok::Ok) return t;
   SetWhyBad("finite real number expected", nullptr);
   return TokIsReal(buf + sc.tokstart, sc.toklen, value) ? Tok::Ok : Tok::Bad;
+}
+
+Tok TokReals(int64_t n, double* values, size_t stride) {
+  while (n > 0) {
+    Run run;  // the tokens that the wide scan takes
+    for (WideToken wide; n > 0 && WideReal<true>(run.p, &run.lines, &wide); --n) {
+      *values = wide.value;
+      values += stride;
+      run.Take(wide.start, wide.end);
+    }
+    EndRun(run);
+    if (n == 0) break;
+    Tok t = TokReal(values);  // one token for the byte-wise path
+    if (t != Tok::Ok) return t;
+    values += stride;
+    --n;
+  }
+  return Tok::Ok;
 }
 
 Tok TokSkipReal() {
@@ -422,30 +621,24 @@ Tok TokSkipReal() {
 
 Tok TokSkipReals(int64_t n) {
   while (n > 0) {
-    // The run of plain tokens, with the scan position and line count held
-    // locally; the latest token is recorded once, where the run stops.
-    const char* p = buf + sc.pos;
-    const char* last = nullptr;
-    int64_t lines = sc.line;
+    Run run;  // the tokens that the wide scan or the plain path takes
     for (; n > 0; --n) {
+      WideToken wide;
+      if (WideReal<false>(run.p, &run.lines, &wide)) {
+        run.Take(wide.start, wide.end);
+        continue;
+      }
       unsigned char c;
-      while ((c = kClass.of[static_cast<unsigned char>(*p)]) == kBlank || c == kNewline) {
-        lines += c == kNewline;
-        ++p;
+      while ((c = kClass.of[static_cast<unsigned char>(*run.p)]) == kBlank || c == kNewline) {
+        run.lines += c == kNewline;
+        ++run.p;
       }
       RealParts parts;
-      const char* tokend = PlainRealAt(p, &parts);
+      const char* tokend = PlainRealAt(run.p, &parts);
       if (tokend == nullptr || !parts.finite) break;
-      last = p;
-      p = tokend;
+      run.Take(run.p, tokend);
     }
-    sc.pos = static_cast<size_t>(p - buf);
-    sc.line = lines;
-    if (last != nullptr) {  // a plain token holds no line feed: it is on `lines`
-      sc.tokstart = static_cast<size_t>(last - buf);
-      sc.toklen = sc.pos - sc.tokstart;
-      sc.tokline = lines;
-    }
+    EndRun(run);
     if (n == 0) break;
     Tok t = TokSkipReal();  // one token for the general path
     if (t != Tok::Ok) return t;

@@ -33,6 +33,11 @@ Tok TokInt(int32_t* value);
 // Reads the next token as a double, correctly rounded.
 Tok TokReal(double* value);
 
+// Reads the next `n` tokens as TokReal does into values[0], values[stride],
+// ..., in one call; stops at the first that is not Ok and returns its result
+// (TokLine and TokFail then describe it). Returns Tok::Ok when n <= 0.
+Tok TokReals(int64_t n, double* values, size_t stride);
+
 // Reads past the next token, checking that it is a valid real token without
 // storing it. Cheaper than TokReal.
 Tok TokSkipReal();

@@ -6,8 +6,9 @@
 //   verdict);
 // - from a file: the input, sometimes behind nearly 1 MiB of blanks so that
 //   its tokens straddle the scanner's buffer refill, is scanned with a mix of
-//   TokInt, TokReal and TokSkipReal; every token must come out whole, on its
-//   line, with the verdict of the reference, and then the end of file.
+//   TokInt, TokReal, TokReals and TokSkipReal; every token must come out
+//   whole, on its line, with the verdict of the reference, and then the end
+//   of file.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +49,7 @@ void CheckScan(const uint8_t* data, size_t size, size_t pad, unsigned mix) {
     const RefToken& ref = tokens[i];
     bool expected = false;
     Tok t = Tok::Error;
-    switch ((i + mix) % 3) {
+    switch ((i + mix) % 4) {
       case 0: {
         int32_t v = 0, refv = 0;
         t = TokInt(&v);
@@ -59,6 +60,13 @@ void CheckScan(const uint8_t* data, size_t size, size_t pad, unsigned mix) {
       case 1: {
         double v = 0.0, refv = 0.0;
         t = TokReal(&v);
+        expected = RefIsReal(ref.text, &refv);
+        if (t == Tok::Ok) FUZZ_CHECK(SameDouble(v, refv));
+        break;
+      }
+      case 2: {  // the run reader, one token a run
+        double v = 0.0, refv = 0.0;
+        t = TokReals(1, &v, 1);
         expected = RefIsReal(ref.text, &refv);
         if (t == Tok::Ok) FUZZ_CHECK(SameDouble(v, refv));
         break;
