@@ -14,6 +14,11 @@
 #   docs/report-switching.png the top of the section of k = 2 of its slow
 #                             run, whose components switch labels, above the
 #                             same with --order-by mean
+#   docs/report-chains-agree.png  four chains of make_run.py's moving run
+#                             compared: the verdict and the shares of k
+#   docs/report-chains-differ.png three of them and its reversed run: the
+#                             verdict, above the section of k = 2 with the
+#                             different labellings and the chains' panels
 # The copied files get the time of the example's last commit, which the page
 # shows, so the page changes only when the programs or the example do.
 # Usage: scripts/screenshots.sh   (Chromium from `scripts/install-deps.sh test`)
@@ -74,5 +79,18 @@ bash "$root/tests/report/shoot.sh" "$tmp/ordered/ParHistos.html" "$tmp/ordered.p
 crop slow.png 3 4 switched.png 1010
 crop ordered.png 3 4 ordered-k2.png 1010
 python3 "$png" stack "$root/docs/report-switching.png" switched.png ordered-k2.png
+# Four chains that agree, and three of them with one in another labelling.
+for seed in 1 2 3 4; do python3 "$root/tests/report/make_run.py" moving "m$seed" "$seed"; done
+python3 "$root/tests/report/make_run.py" reversed reversed 4
+touch -d "$stamp" m?/Init.d m?/1.Par reversed/Init.d reversed/1.Par
+"$build/parhistos-report" --names weight,mean,variance -o agree.html m1 m2 m3 m4 >/dev/null
+"$build/parhistos-report" --names weight,mean,variance -o differ.html m1 m2 m3 reversed >/dev/null
+bash "$root/tests/report/shoot.sh" "$tmp/agree.html" "$tmp/agree.png" 1280,3000
+crop agree.png -1 1 "$root/docs/report-chains-agree.png"
+bash "$root/tests/report/shoot.sh" "$tmp/differ.html" "$tmp/differ.png" 1280,6000
+crop differ.png -1 0 differ-top.png 330
+crop differ.png 3 4 differ-k2.png 1100
+python3 "$png" stack "$root/docs/report-chains-differ.png" differ-top.png differ-k2.png
 echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png," \
-  "docs/report-k3.png, docs/report-mixture.png, docs/report-switching.png"
+  "docs/report-k3.png, docs/report-mixture.png, docs/report-switching.png, docs/report-chains-agree.png," \
+  "docs/report-chains-differ.png"

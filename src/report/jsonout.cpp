@@ -8,6 +8,7 @@
 #include "platform/utf8.h"
 #include "report/markup.h"
 #include "report/pageparts.h"
+#include "report/pagechains.h"
 #include "report/pagetext.h"
 
 namespace {
@@ -65,50 +66,69 @@ void IntField(Markup* m, const char* key, int64_t value) {
   PutInt(m, value);
 }
 
-// "edges":[...],"counts":[...],"below":n,"above":n
-void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
-  Key(m, "edges");
+// "[e0,e1,...]": `each(i)` writes entry i of n.
+template <typename Each>
+void Array(Markup* m, int32_t n, Each each) {
   Put(m, "[");
-  for (int32_t b = 0; b <= bars.count; ++b) {
-    if (b > 0) Put(m, ",");
-    Number(m, bars.edge[b]);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0) Put(m, ",");
+    each(i);
   }
-  Put(m, "],");
+  Put(m, "]");
+}
+
+// "counts":[...],"below":n,"above":n
+void CountsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
   Key(m, "counts");
-  Put(m, "[");
-  for (int32_t b = 0; b < bars.count; ++b) {
-    if (b > 0) Put(m, ",");
-    PutInt(m, counts.bar[b]);
-  }
-  Put(m, "],");
+  Array(m, bars.count, [&](int32_t b) { PutInt(m, counts.bar[b]); });
+  Put(m, ",");
   IntField(m, "below", counts.below);
   Put(m, ",");
   IntField(m, "above", counts.above);
 }
 
-void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
-  const Summary& s = p.summary;
-  Put(m, "{");
+// "edges":[...],"counts":[...],"below":n,"above":n
+void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
+  Key(m, "edges");
+  Array(m, bars.count + 1, [&](int32_t b) { Number(m, bars.edge[b]); });
+  Put(m, ",");
+  CountsFields(m, bars, counts);
+}
+
+// A parameter's summary fields after its "name": "sweeps", "mean" ...
+// "mcse_mean", "constant".
+void SummaryFields(Markup* m, const Summary& s, double median, double q025, double q975, double essbulk,
+                   double esstail, double mcsemean) {
+  IntField(m, "sweeps", s.n);
+  const struct {
+    const char* key;
+    double value;
+  } fields[] = {{"mean", s.mean},       {"sd", s.sd},            {"median", median},     {"q2.5", q025},
+                {"q97.5", q975},        {"min", s.min},          {"max", s.max},         {"ess_bulk", essbulk},
+                {"ess_tail", esstail},  {"mcse_mean", mcsemean}};
+  for (const auto& f : fields) {
+    Put(m, ",");
+    NumberField(m, f.key, f.value);
+  }
+  Put(m, s.constant ? ",\"constant\":true" : ",\"constant\":false");
+}
+
+// "component":c,"slot":s,"name":"..."
+void ParamKeys(Markup* m, const char* const* slotnames, int32_t j) {
   IntField(m, "component", (j - 1) / 3 + 1);
   Put(m, ",");
   IntField(m, "slot", SlotOf(j));
   Put(m, ",");
   Key(m, "name");
-  JsonString(m, page.slotnames[SlotOf(j) - 1]);
+  JsonString(m, slotnames[SlotOf(j) - 1]);
   Put(m, ",");
-  IntField(m, "sweeps", s.n);
-  const struct {
-    const char* key;
-    double value;
-  } fields[] = {{"mean", s.mean},         {"sd", s.sd},           {"median", p.median},
-                {"q2.5", p.q025},         {"q97.5", p.q975},      {"min", s.min},
-                {"max", s.max},           {"ess_bulk", p.essbulk}, {"ess_tail", p.esstail},
-                {"mcse_mean", p.mcsemean}};
-  for (const auto& f : fields) {
-    Put(m, ",");
-    NumberField(m, f.key, f.value);
-  }
-  Put(m, s.constant ? ",\"constant\":true," : ",\"constant\":false,");
+}
+
+void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
+  Put(m, "{");
+  ParamKeys(m, page.slotnames, j);
+  SummaryFields(m, p.summary, p.median, p.q025, p.q975, p.essbulk, p.esstail, p.mcsemean);
+  Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
     Put(m, "null}");
@@ -132,12 +152,8 @@ void WriteOverlays(Markup* m, const CountStats& c, int32_t k) {
     IntField(m, "slot", s);
     Put(m, ",");
     Key(m, "edges");
-    Put(m, "[");
-    for (int32_t b = 0; b <= o.bars.count; ++b) {
-      if (b > 0) Put(m, ",");
-      Number(m, o.bars.edge[b]);
-    }
-    Put(m, "],");
+    Array(m, o.bars.count + 1, [&](int32_t b) { Number(m, o.bars.edge[b]); });
+    Put(m, ",");
     Key(m, "components");
     Put(m, "[");
     for (int32_t comp = 1; comp <= k; ++comp) {
@@ -149,16 +165,7 @@ void WriteOverlays(Markup* m, const CountStats& c, int32_t k) {
       Put(m, "{");
       IntField(m, "component", comp);
       Put(m, ",");
-      Key(m, "counts");
-      Put(m, "[");
-      for (int32_t b = 0; b < o.bars.count; ++b) {
-        if (b > 0) Put(m, ",");
-        PutInt(m, o.counts[comp].bar[b]);
-      }
-      Put(m, "],");
-      IntField(m, "below", o.counts[comp].below);
-      Put(m, ",");
-      IntField(m, "above", o.counts[comp].above);
+      CountsFields(m, o.bars, o.counts[comp]);
       Put(m, "}");
     }
     Put(m, "]}");
@@ -222,7 +229,178 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
   Put(m, "}");
 }
 
+/* === The chains compared === */
+
+void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t j) {
+  const ChainParam& p = cc.param[j];
+  Put(m, "{");
+  ParamKeys(m, page.slotnames, j);
+  SummaryFields(m, p.pooled, p.median, p.q025, p.q975, p.essbulk, p.esstail, p.mcsemean);
+  Put(m, ",");
+  NumberField(m, "rhat", p.rhat);
+  Put(m, ",");
+  Key(m, "histogram");
+  if (p.bars.count == 0) {
+    Put(m, "null");
+  } else {
+    Put(m, "{");
+    BarsFields(m, p.bars, p.pooledcounts);
+    Put(m, "}");
+  }
+  Put(m, ",\"chains\":[");
+  for (int32_t c = 0; c < page.stats->numchains; ++c) {
+    Put(m, c > 0 ? ",{" : "{");
+    IntField(m, "sweeps", cc.sweeps[c]);
+    Put(m, ",");
+    NumberField(m, "mean", p.chainmean[c]);
+    if (p.bars.count > 0) {
+      Put(m, ",");
+      CountsFields(m, p.bars, p.counts[c]);
+    }
+    Put(m, "}");
+  }
+  Put(m, "]}");
+}
+
+// The slots whose components the chains order differently, with each
+// chain's order.
+void WriteOrders(Markup* m, const ChainsStats& s, const ChainCount& cc, int32_t k) {
+  Put(m, "\"labelling_differs\":[");
+  const char* sep = "";
+  for (int32_t slot = 1; slot <= 3; ++slot) {
+    if (!cc.orderdiffers[slot]) continue;
+    Put(m, sep);
+    sep = ",";
+    Put(m, "{");
+    IntField(m, "slot", slot);
+    Put(m, ",\"orders\":[");
+    for (int32_t c = 0; c < s.numchains; ++c) {
+      if (c > 0) Put(m, ",");
+      Array(m, k, [&](int32_t i) { PutInt(m, cc.order[slot][c].order[i]); });
+    }
+    Put(m, "]}");
+  }
+  Put(m, "]");
+}
+
+void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
+  const ChainsStats& s = *page.stats;
+  const ChainCount& cc = s.count[k];
+  int64_t all = 0;
+  for (int32_t c = 0; c < s.numchains; ++c) all += s.length[c];
+  Put(m, "{");
+  IntField(m, "k", k);
+  Put(m, ",");
+  IntField(m, "sweeps", cc.total);
+  Put(m, ",");
+  NumberField(m, "share", static_cast<double>(cc.total) / static_cast<double>(all));
+  Put(m, ",");
+  NumberField(m, "share_mcse", cc.sharemcse / 100);
+  Put(m, ",");
+  NumberField(m, "rhat", cc.rhat);
+  Put(m, ",");
+  NumberField(m, "ess_bulk", cc.essbulk);
+  Put(m, ",\"chains\":[");
+  for (int32_t c = 0; c < s.numchains; ++c) {
+    Put(m, c > 0 ? ",{" : "{");
+    IntField(m, "sweeps", cc.sweeps[c]);
+    Put(m, ",");
+    NumberField(m, "share", static_cast<double>(cc.sweeps[c]) / s.length[c]);
+    Put(m, ",");
+    NumberField(m, "share_mcse", s.series[c].sharemcse[k] / 100);
+    Put(m, "}");
+  }
+  Put(m, "],");
+  Key(m, "compared_sweeps");
+  if (cc.compared > 0) PutInt(m, cc.compared);
+  else Put(m, "null");
+  Put(m, ",");
+  static const char* const kWhy[] = {"null", "\"a chain has no sweeps of k\"", "\"a chain has too few sweeps of k\""};
+  Key(m, "no_rhat");
+  Put(m, kWhy[static_cast<int>(cc.norhat)]);
+  Put(m, ",\"params\":[");
+  for (int32_t j = 1; cc.total > 0 && j <= 3 * k; ++j) {
+    if (j > 1) Put(m, ",\n");
+    WriteChainParam(m, page, cc, j);
+  }
+  Put(m, "],");
+  WriteOrders(m, s, cc, k);
+  Put(m, "}");
+}
+
+// The verdict's worst quantity: {"k", "component", "slot"} (component and
+// slot null for a share of k) and its value.
+void WriteWorst(Markup* m, const char* key, const Worst& w) {
+  Key(m, key);
+  if (w.k == 0) return Put(m, "null");
+  Put(m, "{");
+  IntField(m, "k", w.k);
+  Put(m, ",");
+  Key(m, "component");
+  if (w.j > 0) PutInt(m, (w.j - 1) / 3 + 1);
+  else Put(m, "null");
+  Put(m, ",");
+  Key(m, "slot");
+  if (w.j > 0) PutInt(m, SlotOf(w.j));
+  else Put(m, "null");
+  Put(m, ",");
+  NumberField(m, "value", w.value);
+  Put(m, "}");
+}
+
 }  // namespace
+
+int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
+  Markup markup{stream, 0};
+  Markup* m = &markup;
+  const ChainsStats& s = *page.stats;
+  Put(m, "{");
+  Key(m, "version");
+  JsonString(m, page.version);
+  Put(m, ",\"folders\":");
+  Array(m, s.numchains, [&](int32_t c) { JsonString(m, page.folder[c]); });
+  Put(m, ",");
+  IntField(m, "kmax", page.kmax);
+  Put(m, ",\"sweeps\":");
+  Array(m, s.numchains, [&](int32_t c) { PutInt(m, s.length[c]); });
+  Put(m, ",");
+  IntField(m, "compared_sweeps", s.shortest);
+  Put(m, ",");
+  IntField(m, "bars", s.options.numbars);
+  Put(m, ",");
+  Key(m, "order_by");
+  if (s.options.orderby > 0) PutInt(m, s.options.orderby);
+  else Put(m, "null");
+  Put(m, ",\n\"verdict\":{");
+  Put(m, s.agree ? "\"agree\":true," : "\"agree\":false,");
+  IntField(m, "rhats", s.rhats);
+  Put(m, ",");
+  NumberField(m, "rhat_below", kRhatAgree);
+  Put(m, ",");
+  NumberField(m, "ess_above", kEssEnough);
+  Put(m, ",");
+  WriteWorst(m, "largest_rhat", s.worstrhat);
+  Put(m, ",");
+  WriteWorst(m, "smallest_ess_bulk", s.leastess);
+  Put(m, "},\n\"k\":[\n");
+  for (int32_t k = 1; k <= s.numcounts; ++k) {
+    if (k > 1) Put(m, ",\n");
+    WriteChainCount(m, page, k);
+  }
+  Put(m, "],\n\"k_series\":[");
+  for (int32_t c = 0; c < s.numchains; ++c) {
+    const Ess& e = s.series[c].ess;
+    Put(m, c > 0 ? ",{" : "{");
+    IntField(m, "sweeps", s.length[c]);
+    Put(m, ",");
+    NumberField(m, "ess", e.state == EssState::Ok ? e.ess : NAN);
+    Put(m, ",");
+    NumberField(m, "tau", e.state == EssState::Ok ? e.tau : NAN);
+    Put(m, "}");
+  }
+  Put(m, "]}\n");
+  return markup.err;
+}
 
 int JsonWrite(FILE* stream, const Page& page) {
   Markup markup{stream, 0};

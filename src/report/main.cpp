@@ -6,7 +6,8 @@
 // every number of the page as JSON beside it.
 //
 // Usage: parhistos-report [OPTIONS] DATAFOLDER | -h | --help | --version
-// Options, before or after the folder:
+//        parhistos-report [OPTIONS] [-o PAGE] RUN1 RUN2 ...
+// Options, before or after the folders:
 //   --names FIRST,SECOND,THIRD  the three parameter slots' names for the
 //     page's axes and headings; without it "first value", "second value",
 //     "third value";
@@ -14,12 +15,19 @@
 //     count, or 50 without one);
 //   --order-by SLOT  relabel the components of every sweep in ascending
 //     order of slot SLOT (1, 2, 3 or its name), for the report only;
-//   --plot-bins    draw the plot file's own histograms instead.
+//   --plot-bins    draw the plot file's own histograms instead (one folder);
+//   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
 // else. The folder name may be as long as the platform's path limit allows
 // with the page's temporary name added (platform/cmdline.h); the path
 // buffers are sized for that.
+//
+// With two or more folders, the chains of one model (report/chains.h),
+// reads each one's Init.d and 1.Par and writes the comparison page PAGE
+// (default ParHistos-chains.html in the working folder) and its numbers
+// beside it (PAGE with .json for .html), the same safe way; never anything
+// in a chain's folder.
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. A missing plot file or sample file leaves its part
@@ -40,8 +48,10 @@
 #include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
+#include "report/chains.h"
 #include "report/jsonout.h"
 #include "report/page.h"
+#include "report/pagechains.h"
 #include "report/plotmatch.h"
 #include "report/plotread.h"
 #include "report/sweepstats.h"
@@ -82,11 +92,15 @@ const char kBinsUsage[] = "--bins takes a number of bars from 1 to 499";
 static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the limit");
 
 // What the usage line shows after the program's name.
-const char kUsage[] = "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] DATAFOLDER";
+const char kUsage[] =
+    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
-// The command line's options and its one data folder.
+// The command line's options and its data folders.
 struct Options {
   const char* folder = nullptr;
+  int32_t numfolders = 0;
+  const char* folders[kMaxChains] = {};
+  const char* pagepath = nullptr;  // -o
   int32_t bins = 0;  // 0: as the plot file has them
   const char* orderby = nullptr;
   bool plotbins = false;
@@ -102,6 +116,7 @@ int PrintInfo(const char* option) {
         stdout,
         "usage: %s %s\n"
         "       %s -h | --help | --version\n"
+        "       %s [OPTIONS] [-o PAGE] RUN1 RUN2 ...\n"
         "\n"
         "Draws a sampling run's results as one page, DATAFOLDER/ParHistos.html, to\n"
         "open in a web browser, with every number of it in DATAFOLDER/ParHistos.json:\n"
@@ -113,7 +128,14 @@ int PrintInfo(const char* option) {
         "file or the sample file it leaves that part out and says so. A data folder\n"
         "named like an option is given as ./--help.\n"
         "\n"
-        "Options, before or after the folder:\n"
+        "With two or more data folders, runs of one model (chains: the same kmax),\n"
+        "it compares them on one page, ParHistos-chains.html in the working folder,\n"
+        "with its numbers in ParHistos-chains.json beside it: whether the chains\n"
+        "agree (R-hat below 1.01 and bulk ESS above 400 for every quantity), the\n"
+        "shares of k of each chain, and each parameter's values chain by chain. It\n"
+        "writes nothing in the chains' folders.\n"
+        "\n"
+        "Options, before or after the folders:\n"
         "--names FIRST,SECOND,THIRD  names of the three parameter slots (the first,\n"
         "    second and third value of each component), for the page's headings and\n"
         "    axes, e.g. --names weight,mean,variance; each of 1 to 40 bytes. Without\n"
@@ -124,12 +146,15 @@ int PrintInfo(const char* option) {
         "    slot SLOT (1, 2, 3, or its name from --names), for the report only: for\n"
         "    runs whose components swap labels from sweep to sweep.\n"
         "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
-        "    or parhistos40 wrote them) in place of the bars of the values.\n"
+        "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
+        "    only.\n"
+        "-o PAGE  the comparison page of two or more folders (default\n"
+        "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
         "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
         "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
         "written (an earlier page stays as it was); 2 for a bad command line.\n",
-        kProgram, kUsage, kProgram);
+        kProgram, kUsage, kProgram, kProgram);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -184,7 +209,7 @@ int TakeOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
-                        std::strcmp(arg, "--order-by") == 0;
+                        std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "-o") == 0;
     if (valued && i + 1 == argc) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "%s needs a value", arg);
@@ -199,16 +224,26 @@ int TakeOptions(int argc, char** argv) {
       options.orderby = argv[++i];
     } else if (std::strcmp(arg, "--plot-bins") == 0) {
       options.plotbins = true;
+    } else if (std::strcmp(arg, "-o") == 0) {
+      options.pagepath = argv[++i];
     } else if (arg[0] == '-' && arg[1] == '-') {
       char problem[kPlatformTextCap / 2];
       std::snprintf(problem, sizeof problem, "unknown option %.200s", arg);
       return UsageError(kProgram, problem, kUsage);
     } else {
+      if (folders == kMaxChains) return UsageError(kProgram, "at most 16 data folders at a time", kUsage);
       options.folder = arg;
-      ++folders;
+      options.folders[folders++] = arg;
     }
   }
-  if (folders > 1) return UsageError(kProgram, "one data folder at a time", kUsage);
+  static_assert(kMaxChains == 16, "the message states the limit");
+  options.numfolders = folders;
+  if (folders == 1 && options.pagepath != nullptr)
+    return UsageError(kProgram, "-o names the comparison page of two or more data folders; one folder's page "
+                      "goes into its folder", kUsage);
+  if (folders > 1 && options.plotbins)
+    return UsageError(kProgram, "--plot-bins draws one run's plot file; the comparison of several draws their "
+                      "values", kUsage);
   if (options.plotbins && options.bins > 0)
     return UsageError(kProgram, "--bins and --plot-bins exclude each other: the plot file has its own bins", kUsage);
   if (options.plotbins && options.orderby != nullptr)
@@ -321,17 +356,23 @@ void CheckMatch() {
   Warn(DataFolderPlot, "its counts differ from the sample file's; the page says so", note);
 }
 
-// Writes the page and the JSON under their temporary names and moves them
-// into place, the page first.
-bool WritePage(Failure* failure) {
-  PendingFile pagefile{DataFolderPage, "the report"};
-  PendingFile jsonfile{DataFolderJson, "the report's numbers"};
+// Writes a page and its JSON under their temporary names by `writepage` and
+// `writejson` (each returns its first write error) and moves them into
+// place, the page first.
+bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(FILE*), int (*writejson)(FILE*),
+                  Failure* failure) {
   if (!PendingMayReplace(pagefile, failure) || !PendingMayReplace(jsonfile, failure) ||
       !PendingCreate(&pagefile, failure) || !PendingCreate(&jsonfile, failure))
     return false;
-  const int pageerr = PageWrite(pagefile.stream, page);
-  const int jsonerr = JsonWrite(jsonfile.stream, page);
+  const int pageerr = writepage(pagefile.stream);
+  const int jsonerr = writejson(jsonfile.stream);
   return PendingFinish(&pagefile, pageerr, failure) && PendingFinish(&jsonfile, jsonerr, failure);
+}
+
+bool WritePage(Failure* failure) {
+  return WriteResults({DataFolderPage, "the report"}, {DataFolderJson, "the report's numbers"},
+                      [](FILE* stream) { return PageWrite(stream, page); },
+                      [](FILE* stream) { return JsonWrite(stream, page); }, failure);
 }
 
 // Reads what is there, notes what is not, and writes the page.
@@ -361,6 +402,134 @@ bool Report(Failure* failure) {
   return WritePage(failure);
 }
 
+/* === Several folders: the chains compared === */
+
+char ChainName[kMaxChains][kFolderPathCap];
+char ChainInit[kMaxChains][kFolderPathCap];
+char Chain1Par[kMaxChains][kFolderPathCap];
+char ChainsPagePath[kFolderPathCap];
+char ChainsJsonPath[kFolderPathCap];
+const char kChainsPage[] = "ParHistos-chains.html";
+constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see report/chains.h
+ChainsPage chainspage;
+
+// `path` without a leading "./" and trailing separators, into `out`
+// (kFolderPathCap bytes): "." for the working folder. Tells a folder given
+// twice by its name, and a page inside a chain's folder; other spellings of
+// one folder are found by their sweeps (ChainsRead).
+void Normalised(const char* path, char* out) {
+  while (path[0] == '.' && (path[1] == '/' || path[1] == '\\')) path += 2;
+  size_t len = std::strlen(path);
+  while (len > 1 && (path[len - 1] == '/' || path[len - 1] == '\\')) --len;
+  if (len == 0) {
+    std::strcpy(out, ".");
+    return;
+  }
+  std::memcpy(out, path, len);
+  out[len] = '\0';
+}
+
+// The page's path and its JSON's, from -o or the default; the JSON's is
+// the page's with .json for a final .html, or .json added.
+int ChainsOutputPaths() {
+  const char* target = options.pagepath != nullptr ? options.pagepath : kChainsPage;
+  const size_t len = std::strlen(target);
+  if (len == 0) return UsageError(kProgram, "-o needs a page's path", kUsage);
+  if (len + 5 > static_cast<size_t>(kPendingTargetMax))  // + 5: ".json"
+    return UsageError(kProgram, "the page's path is too long", kUsage);
+  std::strcpy(ChainsPagePath, target);
+  const bool html = len >= 5 && std::strcmp(target + len - 5, ".html") == 0;
+  std::snprintf(ChainsJsonPath, sizeof ChainsJsonPath, "%.*s.json", static_cast<int>(html ? len - 5 : len), target);
+  // The page's folder: its path up to the last separator, or ".".
+  char folder[kFolderPathCap], own[kFolderPathCap], chain[kFolderPathCap];
+  const char* slash = std::strrchr(target, '/');
+  if (const char* back = std::strrchr(target, '\\'); back != nullptr && (slash == nullptr || back > slash)) slash = back;
+  std::snprintf(folder, sizeof folder, "%.*s", slash == nullptr ? 1 : static_cast<int>(slash - target + 1),
+                slash == nullptr ? "." : target);
+  Normalised(folder, own);
+  for (int32_t c = 0; c < options.numfolders; ++c) {
+    Normalised(options.folders[c], chain);
+    if (std::strcmp(own, chain) == 0)
+      return UsageError(kProgram, "the comparison page would go into a chain's folder, which it never writes to: "
+                        "give another place with -o PAGE", kUsage);
+  }
+  return 0;
+}
+
+// The paths of every chain's files, each folder checked as one folder is.
+int ChainsPaths(const char* program0) {
+  char name[kFolderPathCap], other[kFolderPathCap];
+  for (int32_t c = 0; c < options.numfolders; ++c) {
+    const FolderFile files[] = {{ChainInit[c], "/Init.d"}, {Chain1Par[c], "/1.Par"}};
+    char* argv[] = {const_cast<char*>(program0), const_cast<char*>(options.folders[c])};
+    if (int status = TakeDataFolder(kProgram, 2, argv, ChainName[c], files, std::size(files), kUsage)) return status;
+    Normalised(options.folders[c], name);
+    for (int32_t d = 0; d < c; ++d) {
+      Normalised(options.folders[d], other);
+      if (std::strcmp(name, other) == 0) {
+        char problem[kPlatformTextCap / 2];
+        std::snprintf(problem, sizeof problem, "the same data folder twice: %.200s", options.folders[c]);
+        return UsageError(kProgram, problem, kUsage);
+      }
+    }
+  }
+  return ChainsOutputPaths();
+}
+
+// Every chain's kmax, from its Init.d: one model's runs have the same.
+bool ChainsKmax(Failure* failure) {
+  static char differ[kPlatformTextCap];
+  for (int32_t c = 0; c < options.numfolders; ++c) {
+    int64_t size = 0, mtime = 0;
+    for (const char* path : {ChainInit[c], Chain1Par[c]}) {
+      const int err = PlatformFileFacts(path, &size, &mtime);
+      if (err != 0) {
+        *failure = FileFailure(path, "every chain needs its Init.d and 1.Par", err);
+        return false;
+      }
+    }
+  }
+  int32_t first = 0;
+  for (int32_t c = 0; c < options.numfolders; ++c) {
+    int32_t kmax = 0;
+    if (!ReadInitFile(ChainInit[c], &kmax, failure)) return false;
+    if (c == 0) first = kmax;
+    if (kmax == first) continue;
+    std::snprintf(differ, sizeof differ, "kmax %ld differs from %ld in %.200s: the chains must be runs of one model",
+                  static_cast<long>(kmax), static_cast<long>(first), ChainInit[0]);
+    *failure = FileFailure(ChainInit[c], differ, 0);
+    return false;
+  }
+  if (first < 1) {
+    *failure = FileFailure(ChainInit[0], "kmax is 0: the chains have no component counts to compare", 0);
+    return false;
+  }
+  chainspage.kmax = first;
+  return true;
+}
+
+bool ChainsReport(Failure* failure) {
+  if (!ChainsKmax(failure)) return false;
+  StatsOptions how;
+  how.numbars = options.bins > 0 ? options.bins : kReportBins;
+  how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
+  const char* paths[kMaxChains];
+  for (int32_t c = 0; c < options.numfolders; ++c) {
+    paths[c] = Chain1Par[c];
+    chainspage.folder[c] = ChainName[c];
+  }
+  ShortRecord shortrecord[kMaxChains];
+  if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
+  for (int32_t c = 0; c < options.numfolders; ++c)
+    if (shortrecord[c].seen) SampleWarnShortRecord(kProgram, Chain1Par[c], shortrecord[c]);
+  chainspage.version = kVersion;
+  for (int s = 0; s < 3; ++s) chainspage.slotnames[s] = page.slotnames[s];
+  chainspage.stats = &chainsstats;
+  return WriteResults({ChainsPagePath, "the comparison"}, {ChainsJsonPath, "the comparison's numbers"},
+                      [](FILE* stream) { return ChainsPageWrite(stream, chainspage); },
+                      [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,6 +537,14 @@ int main(int argc, char** argv) {
   PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
   if (int status = TakeOptions(argc, argv)) return status;
+  if (options.numfolders > 1) {
+    if (int status = ChainsPaths(argv[0])) return status;
+    Failure failure;
+    if (!ChainsReport(&failure)) return EndFailedRun(kProgram, failure);
+    PlatformPrintText(stdout, "Comparison in file %s\nNumbers in file %s\n", ChainsPagePath, ChainsJsonPath);
+    FlushConsoleText(kProgram);
+    return 0;
+  }
   if (int status = BuildPaths(argv[0])) return status;
   page.plotbins = options.plotbins;
   Failure failure;

@@ -47,6 +47,12 @@ void PutShare(Markup* m, int64_t part, int64_t whole) {
   PutText(m, text);
 }
 
+void PutDecimals(Markup* m, double value, int decimals) {
+  char text[kNumberTextCap];
+  TextDecimals(value, decimals, text);
+  Put(m, std::strcmp(text, "inf") == 0 ? "&#8734;" : text);
+}
+
 void PutPointsError(Markup* m, double points) {
   if (std::isnan(points)) return Put(m, "\u2013");
   char text[kNumberTextCap];
@@ -141,15 +147,6 @@ const char kStyle[] =
     "figure,.counts{break-inside:avoid}"
     ".nav,.up{display:none}a{color:inherit;text-decoration:none}}\n";
 
-void WriteHead(Markup* m, const Page& page) {
-  Put(m, "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-         "<meta charset=\"utf-8\"/>\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
-  PutText(m, page.folder);
-  Put(m, ": ParHistos report</title>\n<style>\n");
-  Put(m, kStyle);
-  Put(m, "</style>\n</head>\n<body>\n<main>\n");
-}
 
 /* === Heading === */
 
@@ -299,6 +296,24 @@ void WriteHeading(Markup* m, const Page& page) {
 
 }  // namespace
 
+void WritePageHead(Markup* m, const char* name, const char* title, const char* style) {
+  Put(m, "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+         "<meta charset=\"utf-8\"/>\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
+  PutText(m, name);
+  Put(m, title);
+  Put(m, "</title>\n<style>\n");
+  Put(m, kStyle);
+  Put(m, style);
+  Put(m, "</style>\n</head>\n<body>\n<main>\n");
+}
+
+void WritePageFoot(Markup* m, const char* version) {
+  Put(m, "<footer>Made by parhistos-report ");
+  PutText(m, version);
+  Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");
+}
+
 void PageNote(Page* page, const char* text) {
   if (page->numnotes == kPageNotes) return;
   char* note = page->notes[page->numnotes++];
@@ -309,7 +324,7 @@ void PageNote(Page* page, const char* text) {
 int PageWrite(FILE* stream, const Page& page) {
   Markup markup{stream, 0};
   Markup* m = &markup;
-  WriteHead(m, page);
+  WritePageHead(m, page.folder, ": ParHistos report", "");
   Put(m, "<header id=\"top\">\n");
   WriteHeading(m, page);
   Put(m, "</header>\n");
@@ -319,8 +334,6 @@ int PageWrite(FILE* stream, const Page& page) {
     if (HasHistograms(page, k)) WriteCountSection(m, page, k);
     else if (HasSummary(page, k)) WriteSummarySection(m, page, k);
   }
-  Put(m, "<footer>Made by parhistos-report ");
-  PutText(m, page.version);
-  Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");
+  WritePageFoot(m, page.version);
   return markup.err;
 }

@@ -192,63 +192,13 @@ void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
 
 // The panel's heading: component and slot, and j at the right.
 void DrawPanelTitle(Markup* m, const Axes& a, int32_t j) {
-  StartText(m, "title", nullptr, a.left, a.top - 10);
-  Put(m, "component ");
-  PutInt(m, (j - 1) / 3 + 1);
-  Put(m, " \u00b7 slot ");
-  PutInt(m, SlotOf(j));
-  CloseLine(m, "text");
-  StartText(m, "sub", "end", a.right, a.top - 10);
+  StartPanelTitle(m, a, j);
   Put(m, "j = ");
   PutInt(m, j);
   CloseLine(m, "text");
 }
 
 /* === The values' bars === */
-
-// The step line of counts over `bars`: from the baseline at the first edge
-// along the tops of the bars back to the baseline at the last.
-void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts) {
-  PutPx(m, MapX(a, bars.edge[0]));
-  Put(m, ",");
-  PutPx(m, MapY(a, 0));
-  for (int32_t b = 0; b < bars.count; ++b) {
-    for (int side = 0; side < 2; ++side) {
-      Put(m, " ");
-      PutPx(m, MapX(a, bars.edge[b + side]));
-      Put(m, ",");
-      PutPx(m, MapY(a, counts.bar[b]));
-    }
-  }
-  Put(m, " ");
-  PutPx(m, MapX(a, bars.edge[bars.count]));
-  Put(m, ",");
-  PutPx(m, MapY(a, 0));
-}
-
-// ` data-edges="e0 e1 ..."`: the bars' edges in full, for a reader of the
-// page.
-void AttrEdges(Markup* m, const Bars& bars) {
-  Put(m, " data-edges=\"");
-  for (int32_t b = 0; b <= bars.count; ++b) {
-    if (b > 0) Put(m, " ");
-    PutExact(m, bars.edge[b]);
-  }
-  Put(m, "\"");
-}
-
-// ` data-counts="c1 c2 ..." data-below="n" data-above="n"`: the bars'
-// sweeps in full.
-void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
-  Put(m, " data-counts=\"");
-  for (int32_t b = 0; b < bars.count; ++b) {
-    if (b > 0) Put(m, " ");
-    PutInt(m, counts.bar[b]);
-  }
-  Put(m, "\"");
-  AttrInt(m, "data-below", counts.below);
-  AttrInt(m, "data-above", counts.above);
-}
 
 // The tooltip of bar b: its range, [lo, hi) or the last [lo, hi], its
 // sweeps and its share of the column's tallest bar: about 55 bytes.
@@ -308,7 +258,7 @@ void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, 
   if (p.counts.above > 0) a.right -= kGutter;
   DrawYAxis(m, frame, true);
   Put(m, "<polyline class=\"hist\" points=\"");
-  PutBarPoints(m, a, p.bars, p.counts);
+  PutBarPoints(m, a, p.bars, p.counts, 1);
   Put(m, "\"");
   EndEmpty(m);
   DrawOverflow(m, frame, frame.left + 2, a.left - 4, p.counts.below, true, p.summary.min, a.xlo);
@@ -509,7 +459,7 @@ void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j,
   AttrInt(m, "data-j", j);
   AttrCounts(m, o.bars, o.counts[c]);
   Put(m, " points=\"");
-  PutBarPoints(m, a, o.bars, o.counts[c]);
+  PutBarPoints(m, a, o.bars, o.counts[c], 1);
   Put(m, "\"><title>component ");
   PutInt(m, c);
   if (o.counts[c].below + o.counts[c].above > 0) {
@@ -693,6 +643,54 @@ void WriteSwitched(Markup* m, const Page& page, const CountStats& c) {
 }
 
 }  // namespace
+
+void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale) {
+  PutPx(m, MapX(a, bars.edge[0]));
+  Put(m, ",");
+  PutPx(m, MapY(a, 0));
+  for (int32_t b = 0; b < bars.count; ++b) {
+    for (int side = 0; side < 2; ++side) {
+      Put(m, " ");
+      PutPx(m, MapX(a, bars.edge[b + side]));
+      Put(m, ",");
+      PutPx(m, MapY(a, counts.bar[b] * scale));
+    }
+  }
+  Put(m, " ");
+  PutPx(m, MapX(a, bars.edge[bars.count]));
+  Put(m, ",");
+  PutPx(m, MapY(a, 0));
+}
+
+void AttrEdges(Markup* m, const Bars& bars) {
+  Put(m, " data-edges=\"");
+  for (int32_t b = 0; b <= bars.count; ++b) {
+    if (b > 0) Put(m, " ");
+    PutExact(m, bars.edge[b]);
+  }
+  Put(m, "\"");
+}
+
+void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
+  Put(m, " data-counts=\"");
+  for (int32_t b = 0; b < bars.count; ++b) {
+    if (b > 0) Put(m, " ");
+    PutInt(m, counts.bar[b]);
+  }
+  Put(m, "\"");
+  AttrInt(m, "data-below", counts.below);
+  AttrInt(m, "data-above", counts.above);
+}
+
+void StartPanelTitle(Markup* m, const Axes& a, int32_t j) {
+  StartText(m, "title", nullptr, a.left, a.top - 10);
+  Put(m, "component ");
+  PutInt(m, (j - 1) / 3 + 1);
+  Put(m, " \u00b7 slot ");
+  PutInt(m, SlotOf(j));
+  CloseLine(m, "text");
+  StartText(m, "sub", "end", a.right, a.top - 10);
+}
 
 void LineClass(int32_t c, char* cls) {
   std::memcpy(cls, "line c", 6);

@@ -39,6 +39,10 @@ void PutGrouped(Markup* m, int64_t value);
 // Writes the share of `part` in `whole` (report/pagetext.h), escaped.
 void PutShare(Markup* m, int64_t part, int64_t whole);
 
+// Writes `value` with `decimals` decimals (TextDecimals), an infinite one
+// as "&#8734;".
+void PutDecimals(Markup* m, double value, int decimals);
+
 // Writes a Monte Carlo standard error in percentage points, "±6.3", two
 // significant digits; an en dash for NaN (none).
 void PutPointsError(Markup* m, double points);
@@ -83,6 +87,54 @@ void WritePairPlots(Markup* m, const Page& page, int32_t k, int32_t c);
 // a panel: its lowest and highest value in each bucket of sweeps, with the
 // values' range beside it.
 void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axes& a);
+
+// The start of a page, through its <main>: the head with its title (`name`
+// escaped, then `title` as it is) and the style every page shares, then
+// the page's own `style`.
+void WritePageHead(Markup* m, const char* name, const char* title, const char* style);
+
+// The end of a page: its foot, naming the program's `version`.
+void WritePageFoot(Markup* m, const char* version);
+
+// The step line of `counts` over `bars`, each count times `scale`: from the
+// baseline at the first edge along the tops of the bars back to the
+// baseline at the last.
+void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale);
+
+// ` data-edges="e0 e1 ..."`: the bars' edges in full, for a reader of the
+// page.
+void AttrEdges(Markup* m, const Bars& bars);
+
+// ` data-counts="c1 c2 ..." data-below="n" data-above="n"`: the bars'
+// sweeps in full.
+void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts);
+
+// How a summary cell shows its number: seven significant digits, a whole
+// number (an ESS), two significant digits (an MCSE) or three decimals (an
+// R-hat; "&#8734;" for an infinite one).
+enum class Shown { Seven, Whole, Two, Three };
+
+// A summary table's cell holding `value` (pagestats.cpp): to read, as
+// `shown` says; the exact value in data-v, `stat` in data-s. A missing
+// value (NaN) reads as a dash; `mark` adds an asterisk and a tint.
+void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown::Seven, bool mark = false);
+
+// The start of a summary table's row of parameter j of count k: the row
+// with data-k and data-j, and its component and slot name cells.
+void StartParamRow(Markup* m, const char* const* slotnames, int32_t k, int32_t j);
+
+// A summary row's cells of `s` with its median and quantiles: mean, sd,
+// median, 2.5%, 97.5%, min, max.
+void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, double q975);
+
+// A panel's heading: "component c · slot s" at the left of the plot area
+// `a`; starts the text at its right, which the caller writes and closes
+// with CloseLine(m, "text").
+void StartPanelTitle(Markup* m, const Axes& a, int32_t j);
+
+// The path of a trace of k (class "ktrace") in the plot area `a`: sweep by
+// sweep, or each bucket's first, lowest, highest and last k.
+void DrawKTracePath(Markup* m, const TraceOf<uint8_t, kKTraceColumns>& t, const Axes& a);
 
 // The class of component c's line in the overlays and their legend,
 // "line c<c>": the page's style gives each component its colour.

@@ -84,7 +84,13 @@ void WriteTrace(Markup* m, const SweepStats& stats) {
   a.ylo = 0.5;
   a.yhi = top + 0.5;
   StartSeriesDrawing(m, "trace", a, "Trace of k: the number of components, sweep by sweep", "k");
-  const TraceOf<uint8_t, kKTraceColumns>& t = s.trace;
+  DrawKTracePath(m, s.trace, a);
+  CloseLine(m, "svg");
+}
+
+}  // namespace
+
+void DrawKTracePath(Markup* m, const TraceOf<uint8_t, kKTraceColumns>& t, const Axes& a) {
   Tag(m, "path");
   Attr(m, "class", "ktrace");
   Put(m, " d=\"");
@@ -102,8 +108,9 @@ void WriteTrace(Markup* m, const SweepStats& stats) {
   }
   Put(m, "\"");
   EndEmpty(m);
-  CloseLine(m, "svg");
 }
+
+namespace {
 
 /* === Running shares === */
 
@@ -240,14 +247,30 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
 
 constexpr double kLowEss = 400;  // bulk ESS below it is marked (Vehtari et al. 2021)
 
-// How a summary cell shows its number.
-enum class Shown { Seven, Whole, Two };
+}  // namespace
 
-// A cell holding `value`: to read, seven significant digits, a whole
-// number (an ESS) or two significant digits (an MCSE); the exact value in
-// data-v. A missing value (NaN) reads as a dash; `mark` adds an asterisk
-// and the tint of a low ESS.
-void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown::Seven, bool mark = false) {
+void StartParamRow(Markup* m, const char* const* slotnames, int32_t k, int32_t j) {
+  Tag(m, "tr");
+  AttrInt(m, "data-k", k);
+  AttrInt(m, "data-j", j);
+  Put(m, "><td>");
+  PutInt(m, (j - 1) / 3 + 1);
+  Put(m, "</td><td>");
+  PutText(m, slotnames[SlotOf(j) - 1]);
+  Put(m, "</td>");
+}
+
+void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, double q975) {
+  PutValueCell(m, "mean", s.mean);
+  PutValueCell(m, "sd", s.sd);
+  PutValueCell(m, "median", median);
+  PutValueCell(m, "q025", q025);
+  PutValueCell(m, "q975", q975);
+  PutValueCell(m, "min", s.min);
+  PutValueCell(m, "max", s.max);
+}
+
+void PutValueCell(Markup* m, const char* stat, double value, Shown shown, bool mark) {
   char text[kNumberTextCap];
   Tag(m, "td");
   Attr(m, "data-s", stat);
@@ -257,6 +280,8 @@ void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown
   EndTag(m);
   if (std::isnan(value)) {
     Put(m, "\u2013");
+  } else if (shown == Shown::Three) {
+    PutDecimals(m, value, 3);
   } else if (shown == Shown::Whole) {
     PutGrouped(m, static_cast<int64_t>(std::floor(value + 0.5)));
   } else {
@@ -268,29 +293,18 @@ void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown
   Close(m, "td");
 }
 
+namespace {
+
 void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const ParamStats& p) {
   const Summary& s = p.summary;
-  Tag(m, "tr");
-  AttrInt(m, "data-k", k);
-  AttrInt(m, "data-j", j);
-  Put(m, "><td>");
-  PutInt(m, (j - 1) / 3 + 1);
-  Put(m, "</td><td>");
-  PutText(m, page.slotnames[SlotOf(j) - 1]);
-  Put(m, "</td>");
+  StartParamRow(m, page.slotnames, k, j);
   Tag(m, "td");
   Attr(m, "data-s", "n");
   AttrInt(m, "data-v", s.n);
   EndTag(m);
   PutGrouped(m, s.n);
   Close(m, "td");
-  PutValueCell(m, "mean", s.mean);
-  PutValueCell(m, "sd", s.sd);
-  PutValueCell(m, "median", p.median);
-  PutValueCell(m, "q025", p.q025);
-  PutValueCell(m, "q975", p.q975);
-  PutValueCell(m, "min", s.min);
-  PutValueCell(m, "max", s.max);
+  PutSummaryCells(m, s, p.median, p.q025, p.q975);
   PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk < kLowEss);
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);

@@ -70,6 +70,14 @@ int TextTwoDigits(double value, char* out) {
   return static_cast<int>(end - out);
 }
 
+int TextDecimals(double value, int decimals, char* out) {
+  if (!(std::fabs(value) <= 1e15)) return Append(out, 0, value != value ? "nan" : "inf");
+  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::fixed, decimals);
+  (void)ec;
+  *end = '\0';
+  return static_cast<int>(end - out);
+}
+
 int TextShortest(double value, char* out) {
   if (value == 0.0) value = 0.0;
   auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value);

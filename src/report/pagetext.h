@@ -34,6 +34,11 @@ int TextSignificant(double value, int digits, char* out);
 // 6.3, 0.90, 0.0041, 12, 340; from 10^5 on or below 10^-4, "%.1e": 1.2e+05.
 int TextTwoDigits(double value, char* out);
 
+// Writes `value` with exactly `decimals` (0..6) decimals, trailing zeros
+// kept: an R-hat as 1.010. A value beyond 1e15 (or not a number) is written
+// as "inf" (or "nan"), which the caller words.
+int TextDecimals(double value, int decimals, char* out);
+
 // Writes the shortest text that reads back as `value` exactly: 0.1, 1e+20.
 int TextShortest(double value, char* out);
 

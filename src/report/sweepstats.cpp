@@ -202,16 +202,18 @@ void RunningShares(const uint8_t* series, int32_t length, SeriesChecks* s) {
 }
 
 // The MCSE of the mean of the indicator of k over series[0..n), `count` of
-// whose values are k, in the share's units (0..1): its sd over the square
-// root of its ESS; *variance gets its variance (n - 1 denominator). NaN
-// where the indicator is constant or the series too short.
+// whose values are k, in the share's units (0..1); *variance gets its
+// variance (n - 1 denominator). NaN where the indicator is constant or the
+// series too short.
 double IndicatorMcse(const uint8_t* series, int32_t n, int32_t k, int32_t count, double* variance) {
   *variance = n > 1 ? static_cast<double>(count) * (n - count) / (static_cast<double>(n) * (n - 1)) : kNone;
   if (count == 0 || count == n) return kNone;
   for (int32_t i = 0; i < n; ++i) indicator[i] = series[i] == k ? 1 : 0;
-  const uint8_t* chain = indicator;
-  const Ess e = EssOfChains(SplitChains(&chain, 1, n));
-  return e.state == EssState::Ok ? std::sqrt(*variance / e.ess) : kNone;
+  ByteChains chain;
+  chain.draw[0] = indicator;
+  chain.count = 1;
+  chain.length = n;
+  return IndicatorMcse(chain);
 }
 
 // Each k's share MCSE, and its difference between the halves against the
@@ -241,6 +243,8 @@ void SharesAndHalves(const uint8_t* series, int32_t length, SeriesChecks* s) {
   }
 }
 
+}  // namespace
+
 void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s) {
   s->length = length;
   Trace(series, length, &s->trace);
@@ -248,8 +252,6 @@ void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s) {
   s->ess = EssOfChains(SplitChains(&series, 1, length));
   SharesAndHalves(series, length, s);
 }
-
-}  // namespace
 
 double HalfShare(const SeriesChecks& s, int h, int32_t k) {
   return s.halflength[h] == 0 ? 0.0 : static_cast<double>(s.halfcount[h][k]) / s.halflength[h];

@@ -151,5 +151,8 @@ struct SweepStats {
 bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
                     SweepStats* stats, ShortRecord* shortrecord, Failure* failure);
 
+// The checks of one run's series of k, series[0..length) in file order.
+void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s);
+
 // The share of the sweeps in half h of count k's indicator, from 0 to 1.
 double HalfShare(const SeriesChecks& s, int h, int32_t k);

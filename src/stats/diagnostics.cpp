@@ -49,33 +49,99 @@ void SortFolded(int64_t n, DrawScratch* s) {
   }
 }
 
+// The mean and variance (n - 1 denominator) of x[0..n), n >= 2, by two
+// passes in doubles, four running sums each so that the additions
+// overlap: R-hat's moments of normal scores need no more.
+void Moments(const double* x, int64_t n, double* mean, double* variance) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int r = 0; r < 4; ++r) s[r] += x[i + r];
+  for (; i < n; ++i) s[0] += x[i];
+  const double m = ((s[0] + s[1]) + (s[2] + s[3])) / static_cast<double>(n);
+  double q[4] = {0.0, 0.0, 0.0, 0.0};
+  for (i = 0; i + 4 <= n; i += 4)
+    for (int r = 0; r < 4; ++r) q[r] += (x[i + r] - m) * (x[i + r] - m);
+  for (; i < n; ++i) q[0] += (x[i] - m) * (x[i] - m);
+  *mean = m;
+  *variance = ((q[0] + q[1]) + (q[2] + q[3])) / static_cast<double>(n - 1);
+}
+
 }  // namespace
 
-double SplitRhat(const Chains& chains) {
-  const int64_t n = chains.length;
-  if (n < 2 || chains.count < 1) return kNone;
-  double means[kEssMaxChains], within = 0.0;
-  double grand = 0.0;
-  for (int32_t c = 0; c < chains.count; ++c) {
-    const Summary s = Summarise(chains.draw[c], n);
-    means[c] = s.mean;
-    within += s.sd * s.sd;
-    grand += s.mean;
+double RhatOfMoments(const double* means, const double* variances, int32_t count, int64_t n) {
+  if (n < 2 || count < 1) return kNone;
+  double within = 0.0, grand = 0.0;
+  for (int32_t c = 0; c < count; ++c) {
+    within += variances[c];
+    grand += means[c];
   }
-  within /= chains.count;
-  const double mean = static_cast<double>(grand / chains.count);
+  within /= count;
+  const double mean = grand / count;
   double between = 0.0;  // n times the variance of the chains' means
-  for (int32_t c = 0; c < chains.count; ++c) between += (means[c] - mean) * (means[c] - mean);
-  between = chains.count > 1 ? between / (chains.count - 1) * static_cast<double>(n) : 0.0;
+  for (int32_t c = 0; c < count; ++c) between += (means[c] - mean) * (means[c] - mean);
+  between = count > 1 ? between / (count - 1) * static_cast<double>(n) : 0.0;
   const double nd = static_cast<double>(n);
   return std::sqrt((between / within + nd - 1) / nd);
 }
 
+double SplitRhat(const Chains& chains) {
+  double means[kEssMaxChains], variances[kEssMaxChains];
+  for (int32_t c = 0; c < chains.count && chains.length >= 2; ++c)
+    Moments(chains.draw[c], chains.length, &means[c], &variances[c]);
+  return RhatOfMoments(means, variances, chains.count, chains.length);
+}
+
+double IndicatorRhat(const ByteChains& chains, uint8_t value) {
+  const int64_t n = chains.length, half = n / 2;
+  if (chains.count < 1 || chains.count > kEssMaxChains / 2 || half < 2) return kNone;
+  double means[kEssMaxChains], variances[kEssMaxChains];
+  int64_t all = 0, split = 0;  // of all the draws, and of the split chains'
+  for (int32_t c = 0; c < chains.count; ++c) {
+    const uint8_t* x = chains.draw[c];
+    int64_t ones[2] = {0, 0};
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t hit = x[i] == value ? 1 : 0;
+      all += hit;
+      if (i < half) ones[0] += hit;
+      else if (i >= n - half) ones[1] += hit;  // past the middle draw of an odd length
+    }
+    for (int h = 0; h < 2; ++h) {
+      const double o = static_cast<double>(ones[h]), l = static_cast<double>(half);
+      means[2 * c + h] = o / l;
+      variances[2 * c + h] = o * (l - o) / (l * (l - 1));
+      split += ones[h];
+    }
+  }
+  // Constant draws, or the median of all the draws exactly 1/2, which folds
+  // every draw to 1/2: no R-hat, as posterior gives none.
+  const int64_t total = n * chains.count;
+  if (split == 0 || split == 2 * half * chains.count || 2 * all == total) return kNone;
+  return RhatOfMoments(means, variances, 2 * chains.count, half);
+}
+
+double IndicatorMcse(const ByteChains& indicators) {
+  const int64_t n = indicators.length * indicators.count;
+  int64_t ones = 0;
+  for (int32_t c = 0; c < indicators.count; ++c)
+    for (int64_t i = 0; i < indicators.length; ++i) ones += indicators.draw[c][i];
+  if (n < 2 || ones == 0 || ones == n || indicators.count > kEssMaxChains / 2) return kNone;
+  const double variance = static_cast<double>(ones) * static_cast<double>(n - ones) /
+                          (static_cast<double>(n) * static_cast<double>(n - 1));
+  const Ess e = EssOfChains(SplitChains(indicators.draw, indicators.count, indicators.length));
+  return e.state == EssState::Ok ? std::sqrt(variance / e.ess) : kNone;
+}
+
 Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,
                      DrawScratch* s) {
+  SortDraws(chain, count, length, s->sorted, s->work);
+  return DiagnoseSorted(chain, count, length, withrhat, s);
+}
+
+Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
+                           DrawScratch* s) {
   Diagnostics d{kNone, kNone, kNone, kNone, Ess{}};
   const int64_t n = count * length;
-  SortDraws(chain, count, length, s->sorted, s->work);
   for (int64_t i = 0; i < n; ++i) s->values[i] = DrawValue(s->sorted[i].key);
   if (n == 0 || s->values[0] == s->values[n - 1]) {
     d.bulk.state = n == 0 ? EssState::TooShort : EssState::Constant;

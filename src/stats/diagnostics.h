@@ -50,6 +50,32 @@ struct Diagnostics {
 Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,
                      DrawScratch* scratch);
 
+// Diagnose for draws already sorted: scratch->sorted holds them as
+// SortDraws would leave them (the caller may have filtered a larger sort,
+// keeping the order of equal values by position).
+Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
+                           DrawScratch* scratch);
+
 // The split R-hat of `chains` (posterior's internal .rhat): NaN for fewer
 // than 2 draws per chain.
 double SplitRhat(const Chains& chains);
+
+// R-hat from each of `count` chains' mean and variance (n - 1 denominator)
+// over n draws each: the formula above, which every R-hat here uses. NaN
+// for n < 2; infinite when every chain is constant but they differ.
+double RhatOfMoments(const double* means, const double* variances, int32_t count, int64_t n);
+
+// posterior's rhat of the indicator x == value of `chains` (count at most
+// kEssMaxChains / 2, unsplit): the rank-normalised draws of a two-valued
+// series, and the folded ones, are the indicator moved and scaled, which
+// leaves R-hat as it is, so it is the split R-hat of the indicator itself;
+// NaN where the split chains' indicators are constant, fewer than 2 draws
+// are in a half, or exactly half of all the draws are hits (the folded
+// draws are then constant). Time O(count x length), no memory.
+double IndicatorRhat(const ByteChains& chains, uint8_t value);
+
+// posterior's mcse_mean of 0/1 `indicators` (count at most kEssMaxChains /
+// 2): their standard deviation (n - 1 denominator) over the square root of
+// the effective sample size of the split chains. NaN where they are
+// constant or too short for an estimate.
+double IndicatorMcse(const ByteChains& indicators);

@@ -19,20 +19,27 @@ double RootOf(Ext v) {
   return std::ldexp(std::sqrt(static_cast<double>(v)), root);
 }
 
+// The sum of x[0..n) in Ext, in order.
+Ext SumOf(const double* x, int64_t n) {
+  Ext total(0.0);
+  for (int64_t i = 0; i < n; ++i) total = total + Ext(x[i]);
+  return total;
+}
+
 }  // namespace
+
+double MeanOf(const double* x, int64_t n) { return static_cast<double>(SumOf(x, n) / Ext(static_cast<double>(n))); }
 
 Summary Summarise(const double* x, int64_t n) {
   Summary s;
   s.n = n;
-  Ext total(0.0);
   double lo = x[0], hi = x[0];
   for (int64_t i = 0; i < n; ++i) {
-    total = total + Ext(x[i]);
     lo = x[i] < lo ? x[i] : lo;
     hi = x[i] > hi ? x[i] : hi;
   }
   const Ext count(static_cast<double>(n));  // exact: n < 2^53
-  const Ext mean = total / count;
+  const Ext mean = SumOf(x, n) / count;
   // The corrected two-pass sum: the deviations' own sum is n times the
   // error of `mean`, and its square over n takes that error out.
   Ext squares(0.0), deviations(0.0);

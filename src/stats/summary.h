@@ -31,6 +31,9 @@ struct Summary {
 // The summary of x[0..n), n >= 1.
 Summary Summarise(const double* x, int64_t n);
 
+// The mean of x[0..n), n >= 1, as Summarise gives it.
+double MeanOf(const double* x, int64_t n);
+
 // Quantile `permille` / 1000 (0..1000) of the n >= 1 draws sorted[0..n) in
 // increasing order.
 double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille);

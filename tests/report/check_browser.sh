@@ -9,7 +9,10 @@
 #   last 8 columns, as the heading wraps in place of widening the page;
 # - the example's trace of k, its parameters' traces and pair plots, an
 #   outlier run's overflow bar and its --order-by heading (below), each
-#   check failing on the same page with its part taken out.
+#   check failing on the same page with its part taken out;
+# - the comparison of four chains, one with another labelling (below): its
+#   verdict, its shares chart and a count's per-chain histograms, each
+#   check failing with its part taken out.
 # A blank page must fail the same checks.
 # Usage: check_browser.sh REPORT PARHISTOS50 SOURCE_DIR
 source "$(dirname "$0")/example.sh" "$@"
@@ -95,5 +98,31 @@ python3 "$here/make_run.py" outlier outlier
 part "an overflow bar" outlier/ParHistos.html 5000 ffd9a0:1500 '/<rect class="gutter"/d'
 part "the --order-by heading" outlier/ParHistos.html 800 d9b8f0:800 's/<b class="ordered">/<b>/'
 
+
+# Four chains, the fourth with its components in reverse order: the
+# verdict that they do not agree (its tint, .verdict.differ), the shares
+# chart's bars of chain 3 (.fill.c3) and, in the section of k = 1 (between
+# the third and fourth section rules), chain 4's lines (.c4).
+for seed in 1 2 3; do python3 "$here/make_run.py" moving "m$seed" "$seed"; done
+python3 "$here/make_run.py" reversed reversed 4
+"$report" m1 m2 m3 reversed </dev/null >/dev/null
+part "the verdict" ParHistos-chains.html 800 fde2e0:30000 '/<p id="verdict"/d'
+part "the shares chart" ParHistos-chains.html 1400 2ca02c:3000 '/<rect class="fill c/d'
+check_overlay() {  # check_overlay PAGE: 0 when chain 4's lines show in k = 1's section
+  local rows
+  shoot "$1" overlay.png 3000
+  mapfile -t rows < <(python3 "$here/pngtool.py" rules overlay.png d5dbe3)
+  (( ${#rows[@]} >= 4 )) || { echo "no section of k = 1 in the screenshot of $1"; return 1; }
+  python3 "$here/pngtool.py" crop overlay.png "${rows[2]}" $(( rows[3] - rows[2] )) overlay-k1.png
+  python3 "$here/pngtool.py" colours overlay-k1.png d62728:700
+}
+check_overlay "$tmp/ParHistos-chains.html" || { echo "FAIL: the chains' histograms look blank or broken"; exit 1; }
+sed '/^<polyline class="line c/d' ParHistos-chains.html >nooverlay.html
+if check_overlay "$tmp/nooverlay.html" >/dev/null; then
+  echo "FAIL: a comparison without the chains' histograms passes the check"
+  exit 1
+fi
+
 echo "ok: Chromium draws the pages of the example (its traces and pair plots too), of a mixture, of a long" \
-  "folder name and of an outlier (its overflow bar and --order-by heading)"
+  "folder name, of an outlier (its overflow bar and --order-by heading) and of four chains compared (the" \
+  "verdict, the shares chart, the chains' histograms)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a small data folder (Init.d and 1.Par) for the report's checks.
 
-Usage: make_run.py KIND FOLDER
+Usage: make_run.py KIND FOLDER [SEED]
 
 KIND is one of
   rare     kmax 2: one sweep of one component, then 2,000 of two, so k = 1
@@ -19,8 +19,18 @@ KIND is one of
   uniform  kmax 1, 10,000 sweeps of one component whose three values are
            uniform on 0..1, independent;
   outlier  kmax 2, 4,000 sweeps of two components with normal values, of
-           which one sweep's second component has the mean 1e6.
-The values are pseudo-random with a fixed seed, the same on every run.
+           which one sweep's second component has the mean 1e6;
+  moving   kmax 4, 4,000 sweeps of a chain that mixes fairly well: k
+           jumps to a count drawn from 1..4 in a fifth of the sweeps, each
+           component's mean and variance follow an autoregression (rho 0.8)
+           about their own levels (means 10, 20, 30, 40): with other seeds,
+           chains of one model that agree;
+  stuck    the same model, but k is 3 in 85% of the sweeps: a chain stuck
+           in another k than the moving ones;
+  reversed the moving chain with each sweep's components in reverse order:
+           the same shares of k, another labelling.
+The values are pseudo-random with a fixed seed (SEED, default 5), the same
+on every run.
 """
 import random
 import sys
@@ -93,13 +103,34 @@ def outlier(rng):
     return 2, records
 
 
-KINDS = {"rare": rare, "mixture": mixture, "slow": slow, "uniform": uniform, "outlier": outlier}
+def moving(rng, stuck=False, reverse=False):
+    k = 2
+    state = [[0.0, 0.0] for _ in range(4)]
+    records = []
+    for _ in range(4000):
+        if stuck:
+            k = 3 if rng.random() < 0.85 else rng.choice((1, 2, 4))
+        elif rng.random() < 0.2:
+            k = rng.randint(1, 4)
+        for st in state:
+            st[0] = 0.8 * st[0] + rng.gauss(0, 1.2)
+            st[1] = 0.8 * st[1] + rng.gauss(0, 0.1)
+        weights = [rng.random() + 0.2 for _ in range(k)]
+        total = sum(weights)
+        triples = [(weights[c] / total, 10.0 * (c + 1) + state[c][0], abs(1.0 + 0.5 * c + state[c][1]) + 0.05)
+                   for c in range(k)]
+        records.append(triples[::-1] if reverse else triples)
+    return 4, records
+
+
+KINDS = {"rare": rare, "mixture": mixture, "slow": slow, "uniform": uniform, "outlier": outlier, "moving": moving,
+         "stuck": lambda rng: moving(rng, stuck=True), "reversed": lambda rng: moving(rng, reverse=True)}
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
-    rng = random.Random(5)
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) == 4 else 5)
     kmax, records = KINDS[sys.argv[1]](rng)
     write(sys.argv[2], kmax, records)
 

@@ -90,9 +90,12 @@ TEST(Report, CommandLine) {
   } cases[] = {
       {"no folder", {}, 2, "",
        "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
-       "[--order-by SLOT] [--plot-bins] DATAFOLDER\n"},
+       "[--order-by SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
-      {"two folders", {"d", "e"}, 2, "", "one data folder at a time"},
+      {"two folders, the second without its files", {"d", "e"}, 1, "",
+       "parhistos-report: e/Init.d: every chain needs its Init.d and 1.Par: "},
+      {"-o with one folder", {"-o", "p.html", "d"}, 2, "", "-o names the comparison page of two or more"},
+      {"--plot-bins with two folders", {"--plot-bins", "d", "d2"}, 2, "", "--plot-bins draws one run's plot file"},
       {"a bad option's usage line names every option", {"d", "--names", "a,b"}, 2, "",
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N]"},
       {"an unknown option", {"--colour", "d"}, 2, "", "parhistos-report: unknown option --colour\n"},
@@ -110,8 +113,9 @@ TEST(Report, CommandLine) {
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help", {"--help"}, 0,
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] "
-       "DATAFOLDER\n",
+       "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n",
        ""},
+      {"--help tells of chains", {"--help"}, 0, "-o PAGE  the comparison page of two or more folders", ""},
       {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
       {"--names without a value", {"--names"}, 2, "", "--names takes three names separated by commas"},
       {"--names of two", {"--names", "a,b", "d"}, 2, "", "--names takes three names"},
@@ -469,3 +473,89 @@ TEST(Report, InterruptWhileThePageIsWrittenChangesNothing) {
 }
 
 }  // namespace
+
+/* === Several folders: chains compared === */
+
+// Chains "a", "b", "c" in `dir`: the same model (kmax 2), different sweeps.
+void MakeChains(const fs::path& dir) {
+  WriteRun(dir / "a", 2, kFiveRecords);
+  WriteRun(dir / "b", 2, "3\n1\n1.0 2.0 0.5\n2\n0.5 1.0 2.0\n0.5 3.0 1.0\n1\n1.0 2.5 0.6\n");
+  WriteRun(dir / "c", 2, "2\n2\n0.2 1.2 2.1\n0.8 3.3 1.2\n1\n1.0 2.4 0.8\n");
+}
+
+TEST(ReportChains, TwoOrMoreFoldersWriteOneComparisonBesideThemAndNothingInThem) {
+  TempDir dir;
+  MakeChains(dir.path);
+  const auto before = Take(dir.path);
+  RunResult r = RunProgram(REPORT, {"a", "b", "--bins", "7", "c"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Comparison in file ParHistos-chains.html\nNumbers in file ParHistos-chains.json\n");
+  auto after = Take(dir.path);
+  const std::string page = after["ParHistos-chains.html"], json = after["ParHistos-chains.json"];
+  EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
+  EXPECT_TRUE(json.starts_with("file: {\"version\":")) << json.substr(0, 40);
+  EXPECT_NE(json.find("\"folders\":[\"a\",\"b\",\"c\"]"), std::string::npos) << json.substr(0, 200);
+  // So few sweeps give no R-hat of a parameter, and say why.
+  EXPECT_NE(json.find("\"no_rhat\":\"a chain has too few sweeps of k\""), std::string::npos);
+  after.erase("ParHistos-chains.html");
+  after.erase("ParHistos-chains.json");
+  EXPECT_TRUE(SameSnapshot(before, after)) << "the comparison and its numbers are the only changes";
+  // -o elsewhere: the JSON beside the page, .json for .html.
+  r = RunProgram(REPORT, {"-o", "out/cmp.html", "a", "b"}, dir.path);
+  EXPECT_NE(r.status, 0) << "no folder out";
+  fs::create_directory(dir.path / "out");
+  r = RunProgram(REPORT, {"-o", "out/cmp.html", "a", "b"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path / "out" / "cmp.json"));
+}
+
+TEST(ReportChains, AChainWithoutSweepsOfACountIsAReducedComparison) {
+  TempDir dir;
+  MakeChains(dir.path);
+  WriteRun(dir.path / "ones", 2, "3\n1\n1.0 2.0 0.5\n1\n1.0 2.1 0.5\n1\n1.0 2.2 0.5\n");
+  RunResult r = RunProgram(REPORT, {"a", "ones"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string json = ReadFile(dir.path / "ParHistos-chains.json");
+  EXPECT_NE(json.find("\"no_rhat\":\"a chain has no sweeps of k\""), std::string::npos) << json;
+  EXPECT_NE(ReadFile(dir.path / "ParHistos-chains.html").find("(ones) has no sweeps of k = 2"), std::string::npos);
+}
+
+TEST(ReportChains, ErrorsLeaveEveryFileAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> err;  // parts of the one error line
+  } cases[] = {
+      {"different kmax", {"a", "k3"}, 1, {"k3/Init.d: kmax 3 differs from 2 in a/Init.d: the chains must be runs of one model"}},
+      {"a folder without its sample file", {"a", "noparfile"}, 1, {"noparfile/1.Par: every chain needs its Init.d and 1.Par"}},
+      {"a folder that is not there", {"a", "b", "nothere"}, 1, {"nothere/Init.d: every chain needs"}},
+      {"the same folder twice", {"a", "b", "a"}, 2, {"the same data folder twice: a"}},
+      {"the same folder twice, spelt otherwise", {"./a/", "a"}, 2, {"the same data folder twice: a"}},
+      {"a copy of a chain", {"a", "b", "copy"}, 1, {"copy/1.Par: holds the same sweeps as an earlier chain"}},
+      {"a chain without sweeps", {"a", "empty"}, 1, {"empty/1.Par: the chain has no sweeps"}},
+      {"a malformed sample file", {"a", "bad"}, 1, {"bad/1.Par:"}},
+      {"the page into a chain's folder", {"-o", "a/cmp.html", "a", "b"}, 2, {"would go into a chain's folder"}},
+      {"the page into the working folder, a chain", {"a", "b", "."}, 2, {"would go into a chain's folder"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeChains(dir.path);
+    WriteRun(dir.path / "k3", 3, kFiveRecords);
+    WriteRun(dir.path / "noparfile", 2, kFiveRecords);
+    fs::remove(dir.path / "noparfile" / "1.Par");
+    WriteRun(dir.path / "copy", 2, kFiveRecords);
+    WriteRun(dir.path / "empty", 2, "0\n");
+    WriteRun(dir.path / "bad", 2, "2\n1\n1.0 x 0.5\n");
+    WriteFile(dir.path / "ParHistos-chains.html", kEarlierPage);
+    const auto before = Take(dir.path);
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    if (c.status == 1) ExpectOneErrorLine(r, c.err);
+    for (const auto& part : c.err) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path))) << "nothing written";
+  }
+}

@@ -1,7 +1,8 @@
 // The statistics room's parts, each against answers worked out by hand or
 // known to many digits: the bars over the values (range, edges, counts),
 // the sort and the normal scores, the order of two components and the
-// relabelling, and the platform-independent logarithm.
+// relabelling, the platform-independent logarithm, and the diagnostics of
+// an indicator across chains against the general ones on the same draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "stats/bins.h"
+#include "stats/diagnostics.h"
 #include "stats/elementary.h"
 #include "stats/labels.h"
 #include "stats/ranks.h"
@@ -226,3 +228,61 @@ TEST(Labels, RelabellingBySlotOrdersEverySweep) {
 }
 
 }  // namespace
+
+// The closed forms of a 0/1 series across chains (R-hat, MCSE) against the
+// general diagnostics of the same draws as doubles (rank-normalised and
+// folded): the same numbers, and none exactly where those have none.
+TEST(Diagnostics, IndicatorAcrossChainsAsTheGeneralDiagnostics) {
+  const struct {
+    const char* name;
+    int32_t chains;
+    int64_t length;
+    double share[4];  // each chain's chance of a hit
+  } cases[] = {
+      {"four that agree", 4, 400, {0.3, 0.3, 0.3, 0.3}},
+      {"one apart, odd length", 4, 301, {0.3, 0.3, 0.3, 0.7}},
+      {"two chains, rare hits", 2, 1000, {0.02, 0.03}},
+      {"one chain", 1, 500, {0.4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draws d{42};
+    std::vector<std::vector<uint8_t>> bytes(c.chains, std::vector<uint8_t>(c.length));
+    std::vector<std::vector<double>> values(c.chains, std::vector<double>(c.length));
+    ByteChains chains;
+    chains.count = c.chains;
+    chains.length = c.length;
+    const double* draws[kEssMaxChains] = {};
+    for (int32_t k = 0; k < c.chains; ++k) {
+      for (int64_t i = 0; i < c.length; ++i) {
+        bytes[k][i] = d.Uniform() < c.share[k] ? 1 : 0;
+        values[k][i] = bytes[k][i];
+      }
+      chains.draw[k] = bytes[k].data();
+      draws[k] = values[k].data();
+    }
+    const int64_t n = c.chains * c.length;
+    std::vector<SortedDraw> sorted(n), work(n);
+    std::vector<double> sortedvalues(n), z(n), table(n + 1);
+    DrawScratch scratch{n, sorted.data(), work.data(), sortedvalues.data(), z.data(), table.data(), -1};
+    const Diagnostics general = Diagnose(draws, c.chains, c.length, true, &scratch);
+    EXPECT_NEAR(IndicatorRhat(chains, 1), general.rhat, 1e-12 * general.rhat);
+    EXPECT_NEAR(IndicatorMcse(chains), general.mcsemean, 1e-12 * general.mcsemean);
+    EXPECT_NEAR(EssOfChains(SplitChains(chains.draw, chains.count, chains.length)).ess, general.essbulk,
+                1e-9 * general.essbulk);
+  }
+  // Constant draws, and hits in exactly half of them (the folded draws are
+  // constant): no R-hat.
+  const uint8_t none[6] = {0, 0, 0, 0, 0, 0}, half[6] = {1, 1, 1, 0, 0, 0};
+  ByteChains one;
+  one.count = 1;
+  one.length = 6;
+  one.draw[0] = none;
+  EXPECT_TRUE(std::isnan(IndicatorRhat(one, 1)));
+  EXPECT_TRUE(std::isnan(IndicatorMcse(one)));
+  one.draw[0] = half;
+  EXPECT_TRUE(std::isnan(IndicatorRhat(one, 1)));
+  // R-hat of chains each constant at different values: infinite.
+  const double means[2] = {0.0, 1.0}, variances[2] = {0.0, 0.0};
+  EXPECT_TRUE(std::isinf(RhatOfMoments(means, variances, 2, 10)));
+}

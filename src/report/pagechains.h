@@ -1,0 +1,39 @@
+// The comparison page of several runs of one model (chains), and its
+// numbers as JSON: one HTML5 file that is also well-formed XML, drawn with
+// the single page's style and pieces (report/pageparts.h). It shows the
+// verdict first (whether every R-hat is below 1.01 and every bulk ESS above
+// 400, naming the worst quantity), the shares of k of each chain and pooled
+// with their Monte Carlo errors in one chart and a table with each k's
+// R-hat, the traces of k of the chains one above the other on one sweep
+// axis, and for each count k the pooled summary of every parameter with
+// its R-hat and bulk and tail ESS across the chains, what looks like
+// chains settled on different labellings, and one panel per parameter with
+// each chain's histogram over the pooled bars, one colour per chain.
+//
+// Size: about 6 KB per parameter's panel with four chains, and a summary
+// row of about 700 bytes: some 2 MB for four chains of the benchmark run.
+// Writing: as PageWrite, to a stream the caller owns; the JSON as
+// JsonWrite. Neither prints anything.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "report/chains.h"
+
+// Everything the comparison page shows.
+struct ChainsPage {
+  const char* version = nullptr;
+  const char* slotnames[3] = {"first value", "second value", "third value"};
+  int32_t kmax = 0;
+  const char* folder[kMaxChains] = {};  // the chains' data folders as given
+  const ChainsStats* stats = nullptr;
+};
+
+// Writes the comparison page to `stream`. Returns the first write error's
+// number (0: none).
+int ChainsPageWrite(FILE* stream, const ChainsPage& page);
+
+// Writes the comparison's numbers as JSON to `stream` (docs/report.md
+// describes the keys). Returns the first write error's number (0: none).
+int ChainsJsonWrite(FILE* stream, const ChainsPage& page);
