@@ -28,7 +28,8 @@ const char kChainsStyle[] =
     ".verdict{font-size:17px;padding:10px 14px;margin:12px 0;border-left:6px solid}"
     ".verdict.agree{background:#e3f4e1;border-color:#2e8b57}.verdict.differ{background:#fde2e0;border-color:#c0392b}"
     ".verdict.few{background:#fff4d6;border-color:#d99a00}"
-    ".summary td.means{white-space:normal;font-size:12px;color:#4a5563;min-width:10em}\n";
+    ".summary td,.summary th{padding:3px 4px;font-size:13px}"
+    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em;max-width:8.5em}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
 
 constexpr int kSharesW = 1000, kSharesH = 320;

@@ -13,14 +13,7 @@
 # Usage: check_chains.sh REPORT SOURCE_DIR
 set -euo pipefail
 report=$1 here=$2/tests/report
-py=python3
-"$py" -c 'import numpy' 2>/dev/null || py=/usr/bin/python3
-"$py" -c 'import numpy' 2>/dev/null || { echo "FAIL: numpy missing: run scripts/install-deps.sh test"; exit 1; }
-command -v Rscript >/dev/null && Rscript -e 'library(posterior)' >/dev/null 2>&1 ||
-  { echo "FAIL: R's posterior missing: run scripts/install-deps.sh test"; exit 1; }
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/report-chains.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
+source "$here/posterior_env.sh" chains
 for seed in 1 2 3 4; do "$py" "$here/make_run.py" moving "m$seed" "$seed"; done
 "$py" "$here/make_run.py" stuck stuck 4
 "$py" "$here/make_run.py" reversed reversed 4

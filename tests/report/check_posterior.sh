@@ -10,14 +10,7 @@
 # Usage: check_posterior.sh REPORT PARHISTOS50 SOURCE_DIR
 set -euo pipefail
 report=$1 ph50=$2 here=$3/tests/report
-py=python3
-"$py" -c 'import numpy' 2>/dev/null || py=/usr/bin/python3
-"$py" -c 'import numpy' 2>/dev/null || { echo "FAIL: numpy missing: run scripts/install-deps.sh test"; exit 1; }
-command -v Rscript >/dev/null && Rscript -e 'library(posterior)' >/dev/null 2>&1 ||
-  { echo "FAIL: R's posterior missing: run scripts/install-deps.sh test"; exit 1; }
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/report-posterior.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
+source "$here/posterior_env.sh" posterior
 "$py" "$here/make_run.py" slow run
 "$ph50" run </dev/null >/dev/null
 "$report" run </dev/null >/dev/null
