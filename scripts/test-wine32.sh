@@ -24,7 +24,7 @@
 # start of a Windows program costs wine's own start-up, under emulation
 # about a minute: the prefix (build/cross/wine32prefix) is made once and
 # kept; one PE32 program (wine's hostname.exe) must run before the cases,
-# which then all run at the same time under one persistent wineserver.
+# which then run, a few at a time, under one persistent wineserver.
 #
 # Usage: scripts/test-wine32.sh   (scripts/test.sh runs it with PARHISTOS_WINE32=1)
 # Ends with "wine32 stage: N passed, M failed"; exit status 1 if any failed.
@@ -36,6 +36,13 @@ build=build
 wine=/usr/lib/wine/wine
 prefix=$root/$build/cross/wine32prefix
 run_limit=900  # seconds for one program run; under emulation they take up to 5 minutes
+# Runs at once. Under qemu each start of wine takes about a minute of
+# processor time; two dozen started together on two processors would wait
+# for a processor past the run limit, so they start as others end.
+max_runs=$((2 * jobs))
+throttle() {
+  while (($(jobs -rp | wc -l) >= max_runs)); do sleep 1; done
+}
 
 scripts/install-deps.sh build test cross
 scripts/setup-wine32.sh
@@ -86,8 +93,10 @@ pids=()
 # Starts CASE in WORK: the Linux program NATIVE and the shipped EXE, at once.
 start_case() {  # start_case CASE WORK NATIVE EXE
   ph_make_case "$1" "$2" "$build/tests/tools/genrun"
+  throttle
   ph_run "$2/native" "$3" &
   pids+=($!)
+  throttle
   ph_run "$2/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" "$4" &
   pids+=($!)
 }
@@ -113,8 +122,10 @@ mkdir -p "$report_work/native" "$report_work/cross"
 cp -r examples/run1 "$report_work/native/$ph_data"
 (cd "$report_work/native" && "$root/$build/parhistos50_quick" "$ph_data" </dev/null >/dev/null)
 cp -rp "$report_work/native/$ph_data" "$report_work/cross/"
+throttle
 ph_run "$report_work/native" "$root/$build/parhistos-report" &
 pids+=($!)
+throttle
 ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
   "$root/$build/cross/win32/parhistos-report.exe" &
 pids+=($!)
@@ -133,6 +144,7 @@ for program in "${programs[@]}"; do
   rm -rf "$work"
   mkdir -p "$work"
   "$(native_of "$program")" -h >"$work/native.txt"
+  throttle
   (cd "$work" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
     "$root/$build/cross/win32/$program.exe" '/?' </dev/null >out.txt 2>err.txt || status=$?; } &&
     echo "$status" >status.txt) &
@@ -143,6 +155,7 @@ done
 # through the 32-bit Windows scanner.
 table=$root/$build/cross/tests/wine32-tokentable
 "$root/$build/tokentable" make "$table" >/dev/null
+throttle
 (cd "$table" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
   "$root/$build/cross/win32/tokentable.exe" check . </dev/null >out.txt 2>err.txt ||
   status=$?; } && echo "$status" >status.txt) &
@@ -151,6 +164,7 @@ pids+=($!)
 # The bin index in doubles against the exact one, on the 32-bit Windows build.
 route=$root/$build/cross/tests/wine32-binroute
 mkdir -p "$route"
+throttle
 (cd "$route" && status=0 && { timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
   "$root/$build/cross/win32/binroute.exe" 3000000 </dev/null >out.txt 2>err.txt ||
   status=$?; } && echo "$status" >status.txt) &
