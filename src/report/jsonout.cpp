@@ -351,7 +351,7 @@ void WriteWorst(Markup* m, const char* key, const Worst& w) {
 }  // namespace
 
 int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
-  Markup markup{stream, 0};
+  Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   const ChainsStats& s = *page.stats;
   Put(m, "{");
@@ -399,11 +399,11 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
     Put(m, "}");
   }
   Put(m, "]}\n");
-  return markup.err;
+  return MarkupEnd(&markup);
 }
 
 int JsonWrite(FILE* stream, const Page& page) {
-  Markup markup{stream, 0};
+  Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   Put(m, "{");
   Key(m, "version");
@@ -418,7 +418,7 @@ int JsonWrite(FILE* stream, const Page& page) {
   Put(m, ",");
   if (page.stats == nullptr) {  // no sample file's numbers
     Put(m, "\"sweeps\":null,\"bars\":null,\"order_by\":null,\"k\":[],\"k_series\":null}\n");
-    return markup.err;
+    return MarkupEnd(&markup);
   }
   const SweepStats& stats = *page.stats;
   IntField(m, "sweeps", stats.series.length);
@@ -445,5 +445,5 @@ int JsonWrite(FILE* stream, const Page& page) {
   Put(m, ",");
   IntField(m, "second", stats.series.halflength[1]);
   Put(m, "}}}\n");
-  return markup.err;
+  return MarkupEnd(&markup);
 }

@@ -10,9 +10,24 @@
 
 namespace {
 
-void Write(Markup* m, const void* bytes, size_t len) {
+void WriteStream(Markup* m, const void* bytes, size_t len) {
   errno = 0;
   if (std::fwrite(bytes, 1, len, m->stream) != len && m->err == 0) m->err = errno != 0 ? errno : EIO;
+}
+
+void Flush(Markup* m) {
+  if (m->used > 0) WriteStream(m, m->buffer, m->used);
+  m->used = 0;
+}
+
+void Write(Markup* m, const void* bytes, size_t len) {
+  if (m->used + len > kMarkupBuffer) Flush(m);
+  if (len >= kMarkupBuffer) {
+    WriteStream(m, bytes, len);
+    return;
+  }
+  std::memcpy(m->buffer + m->used, bytes, len);
+  m->used += len;
 }
 
 // Whether XML allows the decoded character `c` in the page: no control
@@ -33,6 +48,11 @@ const char* Reference(unsigned char c) {
 }
 
 }  // namespace
+
+int MarkupEnd(Markup* m) {
+  Flush(m);
+  return m->err;
+}
 
 void Put(Markup* m, const char* markup) {
   size_t len = 0;

@@ -8,17 +8,31 @@
 // Failure: a failed write records the system's error number in Markup::err
 // (the first one only); later writes still go to the stream, whose own
 // error flag the caller checks on closing. Nothing here prints.
+//
+// The bytes gather in the writer's own buffer and go to the stream in
+// large blocks: the page is written in many small pieces, and a stream
+// call per piece cost more than making them. MarkupEnd writes the rest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// A page being written: its stream and the first write error (0: none).
+// Bytes gathered before they go to the stream.
+constexpr size_t kMarkupBuffer = 1 << 14;
+
+// A page being written: its stream, the first write error (0: none) and
+// the bytes not yet written to the stream.
 struct Markup {
   FILE* stream = nullptr;
   int err = 0;
+  size_t used = 0;
+  char buffer[kMarkupBuffer];
 };
+
+// Writes the gathered bytes to the stream; returns the first write error
+// (0: none). The last call on a page.
+int MarkupEnd(Markup* m);
 
 /* === Text === */
 

@@ -322,7 +322,7 @@ void PageNote(Page* page, const char* text) {
 }
 
 int PageWrite(FILE* stream, const Page& page) {
-  Markup markup{stream, 0};
+  Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   WritePageHead(m, page.folder, ": ParHistos report", "");
   Put(m, "<header id=\"top\">\n");
@@ -335,5 +335,5 @@ int PageWrite(FILE* stream, const Page& page) {
     else if (HasSummary(page, k)) WriteSummarySection(m, page, k);
   }
   WritePageFoot(m, page.version);
-  return markup.err;
+  return MarkupEnd(&markup);
 }

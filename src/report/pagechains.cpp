@@ -608,7 +608,7 @@ void WriteCount(Markup* m, const ChainsPage& page, int32_t k) {
 }  // namespace
 
 int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
-  Markup markup{stream, 0};
+  Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   const ChainsStats& s = *page.stats;
   char title[64];
@@ -626,5 +626,5 @@ int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
   for (int32_t k = 1; k <= s.numcounts; ++k)
     if (s.count[k].total > 0) WriteCount(m, page, k);
   WritePageFoot(m, page.version);
-  return markup.err;
+  return MarkupEnd(&markup);
 }

@@ -68,7 +68,7 @@ void CountProgramBins(const double* v, int32_t n, const Histograms& h, int32_t j
 // own range [*lo, *hi] (none where *lo == *hi).
 void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, double* lo, double* hi) {
   p->summary = Summarise(v, n);
-  const Diagnostics d = Diagnose(&v, 1, n, false, &scratch);
+  const Diagnostics d = Diagnose(&v, 1, n, false, &scratch, p->summary.sd);
   p->essbulk = d.essbulk;
   p->esstail = d.esstail;
   p->mcsemean = d.mcsemean;

@@ -133,13 +133,13 @@ double IndicatorMcse(const ByteChains& indicators) {
 }
 
 Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,
-                     DrawScratch* s) {
+                     DrawScratch* s, double sd) {
   SortDraws(chain, count, length, s->sorted, s->work);
-  return DiagnoseSorted(chain, count, length, withrhat, s);
+  return DiagnoseSorted(chain, count, length, withrhat, s, sd);
 }
 
 Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
-                           DrawScratch* s) {
+                           DrawScratch* s, double sd) {
   Diagnostics d{kNone, kNone, kNone, kNone, Ess{}};
   const int64_t n = count * length;
   for (int64_t i = 0; i < n; ++i) s->values[i] = DrawValue(s->sorted[i].key);
@@ -149,7 +149,7 @@ Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t le
   }
   // MCSE of the mean: all the draws' sd, the split chains' own ESS.
   const Ess raw = EssOfChains(SplitChains(chain, count, length));
-  if (raw.state == EssState::Ok) d.mcsemean = Summarise(s->values, n).sd / std::sqrt(raw.ess);
+  if (raw.state == EssState::Ok) d.mcsemean = (std::isnan(sd) ? Summarise(s->values, n).sd : sd) / std::sqrt(raw.ess);
   // Bulk: the rank-normalised split chains.
   RankNormalise(s->sorted, count, length, s->z, s->table, &s->tablefor);
   d.bulk = EssOfChains(ChainsIn(s->z, count, length));

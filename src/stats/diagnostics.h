@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "stats/ess.h"
 #include "stats/ranks.h"
@@ -47,14 +48,16 @@ struct Diagnostics {
 // The diagnostics of the draws of `count` chains of `length` draws each,
 // chain[c][0 .. length), count * length <= scratch->capacity; R-hat only
 // with `withrhat`. Leaves the draws' values sorted in scratch->values.
+// `sd`: all the draws' standard deviation where the caller has it from
+// Summarise, which then need not run again; NaN: computed here.
 Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,
-                     DrawScratch* scratch);
+                     DrawScratch* scratch, double sd = std::numeric_limits<double>::quiet_NaN());
 
 // Diagnose for draws already sorted: scratch->sorted holds them as
 // SortDraws would leave them (the caller may have filtered a larger sort,
 // keeping the order of equal values by position).
 Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
-                           DrawScratch* scratch);
+                           DrawScratch* scratch, double sd = std::numeric_limits<double>::quiet_NaN());
 
 // The split R-hat of `chains` (posterior's internal .rhat): NaN for fewer
 // than 2 draws per chain.

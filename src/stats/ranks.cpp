@@ -43,8 +43,20 @@ constexpr double kF[8] = {1.0,                       5.99832206555887937690e-1, 
                           1.48753612908506148525e-2, 7.86869131145613259100e-4, 1.84631831751005468180e-5,
                           1.42151175831644588870e-7, 2.04426310338993978564e-15};
 
-// Whether position `at` is the middle draw of its chain (odd lengths only).
-bool IsMiddle(int64_t at, int64_t length) { return length % 2 == 1 && at % length == length / 2; }
+// Where the chains' middle draws are: of an odd length only.
+struct Middles {
+  int64_t length;
+  int32_t count;
+  bool odd;
+};
+
+// Whether position `at` is the middle draw of its chain. A lone chain's is
+// found by one comparison: a division per draw costs as much as the rest
+// of the ranking.
+bool IsMiddle(int64_t at, const Middles& m) {
+  if (!m.odd) return false;
+  return m.count == 1 ? at == m.length / 2 : at % m.length == m.length / 2;
+}
 
 }  // namespace
 
@@ -113,12 +125,13 @@ void RankNormalise(const SortedDraw* sorted, int32_t count, int64_t length, doub
     for (int64_t r = 1; r <= s; ++r) table[r] = NormalQuantile((static_cast<double>(r) - 0.375) / denominator);
     *tablefor = s;
   }
+  const Middles middles{length, count, length % 2 == 1};
   int64_t rank = 0;  // ranks given so far
   for (int64_t i = 0; i < n;) {
     // The group of equal values from i, and how many of it are ranked.
     const double value = DrawValue(sorted[i].key);
     int64_t end = i, ranked = 0;
-    for (; end < n && DrawValue(sorted[end].key) == value; ++end) ranked += IsMiddle(sorted[end].at, length) ? 0 : 1;
+    for (; end < n && DrawValue(sorted[end].key) == value; ++end) ranked += IsMiddle(sorted[end].at, middles) ? 0 : 1;
     // The group's ranks are rank + 1 .. rank + ranked; their average is a
     // whole or a half rank.
     if (ranked == 0) {  // middle draws alone
@@ -129,7 +142,7 @@ void RankNormalise(const SortedDraw* sorted, int32_t count, int64_t length, doub
     const double score = twice % 2 == 0 ? table[twice / 2]
                                         : NormalQuantile((static_cast<double>(twice) / 2 - 0.375) / denominator);
     for (; i < end; ++i)
-      if (!IsMiddle(sorted[i].at, length)) z[sorted[i].at] = score;
+      if (!IsMiddle(sorted[i].at, middles)) z[sorted[i].at] = score;
     rank += ranked;
   }
 }

@@ -16,6 +16,7 @@
 #include "stats/elementary.h"
 #include "stats/labels.h"
 #include "stats/ranks.h"
+#include "stats/summary.h"
 
 namespace {
 
@@ -270,6 +271,12 @@ TEST(Diagnostics, IndicatorAcrossChainsAsTheGeneralDiagnostics) {
     EXPECT_NEAR(IndicatorMcse(chains), general.mcsemean, 1e-12 * general.mcsemean);
     EXPECT_NEAR(EssOfChains(SplitChains(chains.draw, chains.count, chains.length)).ess, general.essbulk,
                 1e-9 * general.essbulk);
+    // A standard deviation the caller gives scales the MCSE of the mean alone.
+    const double sd = Summarise(scratch.values, n).sd;
+    const Diagnostics given = Diagnose(draws, c.chains, c.length, true, &scratch, 2 * sd);
+    EXPECT_EQ(given.mcsemean, 2 * general.mcsemean);
+    EXPECT_EQ(given.essbulk, general.essbulk);
+    EXPECT_EQ(given.rhat, general.rhat);
   }
   // Constant draws, and hits in exactly half of them (the folded draws are
   // constant): no R-hat.
