@@ -348,6 +348,15 @@ void WriteWorst(Markup* m, const char* key, const Worst& w) {
   Put(m, "}");
 }
 
+// "bars" and "order_by": the options the numbers were computed with.
+void OptionFields(Markup* m, const StatsOptions& options) {
+  IntField(m, "bars", options.numbars);
+  Put(m, ",");
+  Key(m, "order_by");
+  if (options.orderby > 0) PutInt(m, options.orderby);
+  else Put(m, "null");
+}
+
 }  // namespace
 
 int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
@@ -366,11 +375,7 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   Put(m, ",");
   IntField(m, "compared_sweeps", s.shortest);
   Put(m, ",");
-  IntField(m, "bars", s.options.numbars);
-  Put(m, ",");
-  Key(m, "order_by");
-  if (s.options.orderby > 0) PutInt(m, s.options.orderby);
-  else Put(m, "null");
+  OptionFields(m, s.options);
   Put(m, ",\n\"verdict\":{");
   Put(m, s.agree ? "\"agree\":true," : "\"agree\":false,");
   IntField(m, "rhats", s.rhats);
@@ -423,11 +428,7 @@ int JsonWrite(FILE* stream, const Page& page) {
   const SweepStats& stats = *page.stats;
   IntField(m, "sweeps", stats.series.length);
   Put(m, ",");
-  IntField(m, "bars", stats.options.numbars);
-  Put(m, ",");
-  Key(m, "order_by");
-  if (stats.options.orderby > 0) PutInt(m, stats.options.orderby);
-  else Put(m, "null");
+  OptionFields(m, stats.options);
   Put(m, ",\n\"k\":[\n");
   for (int32_t k = 1; k <= ChartCounts(page); ++k) {
     if (k > 1) Put(m, ",\n");
