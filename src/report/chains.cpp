@@ -174,6 +174,7 @@ struct Space {
   double* values = nullptr;
   double* z = nullptr;
   double* table = nullptr;
+  uint64_t* bits = nullptr;
 };
 Space space;
 DrawScratch scratch;
@@ -184,6 +185,7 @@ void FreeSpace() {
   std::free(space.values);
   std::free(space.z);
   std::free(space.table);
+  std::free(space.bits);
   space = Space{};
 }
 
@@ -194,9 +196,10 @@ bool MakeSpace(int64_t capacity) {
   space.values = static_cast<double*>(std::malloc(n * sizeof(double)));
   space.z = static_cast<double*>(std::malloc(n * sizeof(double)));
   space.table = static_cast<double*>(std::malloc(n * sizeof(double)));
-  scratch = DrawScratch{capacity, space.sorted, space.work, space.values, space.z, space.table, -1};
+  space.bits = static_cast<uint64_t*>(std::malloc(static_cast<size_t>(BitWords(capacity)) * sizeof(uint64_t)));
+  scratch = DrawScratch{capacity, space.sorted, space.work, space.values, space.z, space.table, -1, space.bits};
   return space.sorted != nullptr && space.work != nullptr && space.values != nullptr && space.z != nullptr &&
-         space.table != nullptr;
+         space.table != nullptr && space.bits != nullptr;
 }
 
 // The pooled sort of all the chains' values (scratch.sorted, positions in

@@ -20,7 +20,8 @@ uint8_t indicator[kSampleSeriesMax];  // the indicator of one k over the series
 // The diagnostics' work space, for the sweeps of one count.
 SortedDraw sortedspace[kStoreCols], workspace[kStoreCols];
 double valuespace[kStoreCols], zspace[kStoreCols], tablespace[kStoreCols + 1];
-DrawScratch scratch{kStoreCols, sortedspace, workspace, valuespace, zspace, tablespace, -1};
+uint64_t bitspace[BitWords(kStoreCols)];
+DrawScratch scratch{kStoreCols, sortedspace, workspace, valuespace, zspace, tablespace, -1, bitspace};
 
 /* === Traces === */
 

@@ -3,6 +3,7 @@
 // the median of the folded draws and, for the caller, the sorted values.
 #include "stats/diagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,12 +23,20 @@ Chains ChainsIn(const double* z, int32_t count, int64_t length) {
 double EssOrNone(const Ess& e) { return e.state == EssState::Ok ? e.ess : kNone; }
 
 // The effective sample size of the indicator x <= the quantile `permille`
-// of the sorted draws, split by chain.
+// of the sorted draws, split by chain. The draws it holds for are the
+// first of the sorted ones: their bits are set, or, where they are most,
+// all bits are and the others' cleared.
 double IndicatorEss(int32_t count, int64_t length, int32_t permille, DrawScratch* s) {
   const int64_t n = count * length;
   const double q = QuantileOfSorted(s->values, n, permille);
-  for (int64_t i = 0; i < n; ++i) s->z[s->sorted[i].at] = s->values[i] <= q ? 1.0 : 0.0;
-  return EssOrNone(EssOfChains(ChainsIn(s->z, count, length)));
+  const int64_t hits = std::upper_bound(s->values, s->values + n, q) - s->values;
+  const bool most = 2 * hits > n;
+  std::fill(s->bits, s->bits + BitWords(n), most ? ~uint64_t{0} : 0);
+  for (int64_t i = most ? hits : 0; i < (most ? n : hits); ++i) {
+    const int64_t at = s->sorted[i].at;
+    s->bits[at / 64] ^= uint64_t{1} << (at % 64);
+  }
+  return EssOrNone(EssOfChains(SplitBitChains(s->bits, count, length)));
 }
 
 // The draws folded about their median, |x - median|, sorted into

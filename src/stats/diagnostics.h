@@ -29,7 +29,7 @@
 #include "stats/ranks.h"
 
 // Work space for the diagnostics, the caller's: arrays of `capacity`
-// entries each (table: capacity + 1).
+// entries each (table: capacity + 1; bits: BitWords(capacity) words).
 struct DrawScratch {
   int64_t capacity = 0;
   SortedDraw* sorted = nullptr;
@@ -38,6 +38,7 @@ struct DrawScratch {
   double* z = nullptr;       // normal scores and indicators, by position
   double* table = nullptr;   // normal scores of whole ranks
   int64_t tablefor = -1;     // the number of ranks `table` holds scores for
+  uint64_t* bits = nullptr;  // indicators, by position
 };
 
 struct Diagnostics {

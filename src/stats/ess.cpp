@@ -96,35 +96,106 @@ void Autocovariances(const Transform& t) {
   ForwardFromBitReversed(t);
 }
 
-/* === The chains' means and autocovariances === */
+/* === Draws of each kind: one draw, a chain's sum, a lag's products === */
 
 template <typename T>
-struct Lags {
-  const ChainsOf<T>* chains;
-  double mean[kEssMaxChains];  // of each chain
-  int64_t directlags;          // lags from here on need the transform
-  double* bylag = nullptr;     // A(t) for every lag, from the transform; nullptr: direct sums
+double DrawOf(const ChainsOf<T>& c, int32_t k, int64_t i) {
+  return static_cast<double>(c.draw[k][i]);
+}
+
+double DrawOf(const BitChains& c, int32_t k, int64_t i) {
+  const int64_t b = c.start[k] + i;
+  return static_cast<double>((c.bits[b / 64] >> (b % 64)) & 1);
+}
+
+// The sum of chain k's draws, in four running sums of doubles; *differ
+// gets whether any differs from `first`.
+template <typename T>
+double SumOf(const ChainsOf<T>& c, int32_t k, T first, bool* differ) {
+  const T* x = c.draw[k];
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  int32_t other = 0;
+  int64_t i = 0;
+  for (; i + 4 <= c.length; i += 4)
+    for (int r = 0; r < 4; ++r) {
+      sums[r] += static_cast<double>(x[i + r]);
+      other |= x[i + r] != first;
+    }
+  for (; i < c.length; ++i) {
+    sums[0] += static_cast<double>(x[i]);
+    other |= x[i] != first;
+  }
+  *differ = other != 0;
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+// The ones among the 64 bits from bit b on: the array's spare word lets the
+// last draws' word be read whole.
+uint64_t WordAt(const uint64_t* bits, int64_t b) {
+  const int64_t w = b / 64;
+  const int shift = static_cast<int>(b % 64);
+  return shift == 0 ? bits[w] : (bits[w] >> shift) | (bits[w + 1] << (64 - shift));
+}
+
+// The bits set in w, by sums of neighbouring fields: processors without a
+// population count instruction (the builds' baseline) take no call.
+int64_t OnesIn(uint64_t w) {
+  w = w - ((w >> 1) & 0x5555555555555555u);
+  w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int64_t>((w * 0x0101010101010101u) >> 56);
+}
+
+// Of draws [from, from + n) of chain k: the ones, and the ones whose draw
+// `lag` further on is a one too.
+struct Ones {
+  int64_t ones = 0, both = 0;
 };
+
+Ones OnesOf(const BitChains& c, int32_t k, int64_t from, int64_t n, int64_t lag) {
+  const int64_t b = c.start[k] + from;
+  Ones o;
+  for (int64_t i = 0; i < n; i += 64) {
+    uint64_t w = WordAt(c.bits, b + i);
+    if (n - i < 64) w &= (uint64_t{1} << (n - i)) - 1;
+    o.ones += OnesIn(w);
+    o.both += OnesIn(w & WordAt(c.bits, b + i + lag));
+  }
+  return o;
+}
+
+double SumOf(const BitChains& c, int32_t k, bool first, bool* differ) {
+  const int64_t ones = OnesOf(c, k, 0, c.length, 0).ones;
+  *differ = ones != (first ? c.length : 0);
+  return static_cast<double>(ones);
+}
 
 // sum_{i < n - t} (x_i - mean)(x_{i+t} - mean), in four running sums so
 // that the additions overlap.
-template <typename T>
-double LagSum(const T* x, int64_t n, double mean, int64_t t) {
+double LagSum(const Chains& c, int32_t k, double mean, int64_t t) {
+  const double* x = c.draw[k];
   double s[4] = {0.0, 0.0, 0.0, 0.0};
-  const int64_t count = n - t;
+  const int64_t count = c.length - t;
   int64_t i = 0;
   for (; i + 4 <= count; i += 4)
-    for (int r = 0; r < 4; ++r) s[r] += (static_cast<double>(x[i + r]) - mean) * (static_cast<double>(x[i + r + t]) - mean);
-  for (; i < count; ++i) s[0] += (static_cast<double>(x[i]) - mean) * (static_cast<double>(x[i + t]) - mean);
+    for (int r = 0; r < 4; ++r) s[r] += (x[i + r] - mean) * (x[i + r + t] - mean);
+  for (; i < count; ++i) s[0] += (x[i] - mean) * (x[i + t] - mean);
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-// The same for small integers, from exact integer sums:
-// sum x_i x_{i+t} - mean (sum x_i + sum x_{i+t}) + (n - t) mean^2, the
-// products summed in blocks that their 32-bit sums hold.
-template <>
-double LagSum(const uint8_t* x, int64_t n, double mean, int64_t t) {
-  const int64_t count = n - t;
+// The same for small integers from exact integer sums:
+// sum x_i x_{i+t} - mean (sum x_i + sum x_{i+t}) + (n - t) mean^2, each
+// step rounded to a 64-bit significand (the sums are below 2^53, exact).
+double LagSumOfSums(int64_t products, int64_t first, int64_t second, int64_t count, double mean) {
+  const Ext m(mean);
+  return static_cast<double>(Ext(static_cast<double>(products)) - m * Ext(static_cast<double>(first + second)) +
+                             Ext(static_cast<double>(count)) * m * m);
+}
+
+// Bytes: the products summed in blocks that their 32-bit sums hold.
+double LagSum(const ByteChains& c, int32_t k, double mean, int64_t t) {
+  const uint8_t* x = c.draw[k];
+  const int64_t count = c.length - t;
   int64_t products = 0, first = 0, second = 0;
   constexpr int64_t kBlock = 1 << 15;  // 2^15 products of at most 255^2 fit 32 bits
   for (int64_t start = 0; start < count; start += kBlock) {
@@ -139,33 +210,48 @@ double LagSum(const uint8_t* x, int64_t n, double mean, int64_t t) {
     first += a;
     second += b;
   }
-  // Exact operands (below 2^53), each step rounded to a 64-bit significand.
-  const Ext m(mean);
-  return static_cast<double>(Ext(static_cast<double>(products)) - m * Ext(static_cast<double>(first + second)) +
-                             Ext(static_cast<double>(count)) * m * m);
+  return LagSumOfSums(products, first, second, count, mean);
 }
+
+// Bits: the same sums, 64 draws a step.
+double LagSum(const BitChains& c, int32_t k, double mean, int64_t t) {
+  const int64_t count = c.length - t;
+  const Ones head = OnesOf(c, k, 0, count, t);  // draws i < n - t, and the products
+  const int64_t second = head.ones - OnesOf(c, k, 0, t, 0).ones + OnesOf(c, k, count, t, 0).ones;
+  return LagSumOfSums(head.both, head.ones, second, count, mean);
+}
+
+/* === The chains' means and autocovariances === */
+
+template <typename C>
+struct Lags {
+  const C* chains;
+  double mean[kEssMaxChains];  // of each chain
+  int64_t directlags;          // lags from here on need the transform
+  double* bylag = nullptr;     // A(t) for every lag, from the transform; nullptr: direct sums
+};
 
 // A(t), the chains' mean autocovariance at lag t, into *value; false when
 // the direct sums stop short of t and the transform has not run.
-template <typename T>
-bool MeanAutocovariance(const Lags<T>& l, int64_t t, double* value) {
+template <typename C>
+bool MeanAutocovariance(const Lags<C>& l, int64_t t, double* value) {
   if (l.bylag != nullptr) {
     *value = l.bylag[t];
     return true;
   }
   if (t >= l.directlags) return false;
-  const ChainsOf<T>& c = *l.chains;
+  const C& c = *l.chains;
   double total = 0.0;
-  for (int32_t k = 0; k < c.count; ++k) total += LagSum(c.draw[k], c.length, l.mean[k], t) / static_cast<double>(c.length);
+  for (int32_t k = 0; k < c.count; ++k) total += LagSum(c, k, l.mean[k], t) / static_cast<double>(c.length);
   *value = total / c.count;
   return true;
 }
 
 // Every lag's A(t) by one transform per chain into l->bylag. False, with
 // nothing allocated, when memory runs out.
-template <typename T>
-bool TransformLags(Lags<T>* l) {
-  const ChainsOf<T>& c = *l->chains;
+template <typename C>
+bool TransformLags(Lags<C>* l) {
+  const C& c = *l->chains;
   Transform t;
   for (t.size = 8; t.size < 2 * c.length; t.size *= 2) {
   }
@@ -178,8 +264,7 @@ bool TransformLags(Lags<T>* l) {
     // S(t) / n of each chain, over the chains: data[t].re is size S(t).
     const double scale = static_cast<double>(t.size) * static_cast<double>(c.length) * c.count;
     for (int32_t k = 0; k < c.count; ++k) {
-      for (int64_t i = 0; i < t.size; ++i)
-        t.data[i] = {i < c.length ? static_cast<double>(c.draw[k][i]) - l->mean[k] : 0.0, 0.0};
+      for (int64_t i = 0; i < t.size; ++i) t.data[i] = {i < c.length ? DrawOf(c, k, i) - l->mean[k] : 0.0, 0.0};
       Autocovariances(t);
       for (int64_t lag = 0; lag < c.length; ++lag) l->bylag[lag] += t.data[lag].re / scale;
     }
@@ -196,8 +281,8 @@ bool TransformLags(Lags<T>* l) {
 
 // The estimate from the chains' autocovariances, as posterior's .ess makes
 // it. Returns false, leaving `e` as it was, when a lag is not there.
-template <typename T>
-bool Estimate(const Lags<T>& l, double varmeans, Ess* e) {
+template <typename C>
+bool Estimate(const Lags<C>& l, double varmeans, Ess* e) {
   const int64_t n = l.chains->length;
   const double nd = static_cast<double>(n);
   double a = 0.0;
@@ -240,32 +325,28 @@ bool Estimate(const Lags<T>& l, double varmeans, Ess* e) {
   return true;
 }
 
+// The first draw of the chains, whose type SumOf compares with.
 template <typename T>
-Ess EssOf(const ChainsOf<T>& chains, int64_t directlags) {
+T FirstOf(const ChainsOf<T>& c) {
+  return c.draw[0][0];
+}
+bool FirstOf(const BitChains& c) { return DrawOf(c, 0, 0) != 0.0; }
+
+template <typename C>
+Ess EssOf(const C& chains, int64_t directlags) {
   Ess e;
   e.draws = chains.length * chains.count;
   if (chains.count < 1 || chains.count > kEssMaxChains || chains.length < 3 || chains.length > kEssMaxLength)
     return e;  // TooShort
-  Lags<T> l{&chains, {}, directlags, nullptr};
+  Lags<C> l{&chains, {}, directlags, nullptr};
   bool constant = true;
   double meanofmeans = 0.0;
+  const auto first = FirstOf(chains);
   for (int32_t k = 0; k < chains.count; ++k) {
-    // The mean centres the draws only: four running sums in double.
-    const T* x = chains.draw[k];
-    double sums[4] = {0.0, 0.0, 0.0, 0.0};
-    int32_t differ = 0;
-    int64_t i = 0;
-    for (; i + 4 <= chains.length; i += 4)
-      for (int r = 0; r < 4; ++r) {
-        sums[r] += static_cast<double>(x[i + r]);
-        differ |= x[i + r] != chains.draw[0][0];
-      }
-    for (; i < chains.length; ++i) {
-      sums[0] += static_cast<double>(x[i]);
-      differ |= x[i] != chains.draw[0][0];
-    }
-    constant = constant && differ == 0;
-    l.mean[k] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / static_cast<double>(chains.length);
+    // The mean centres the draws only: a sum in double.
+    bool differ = false;
+    l.mean[k] = SumOf(chains, k, first, &differ) / static_cast<double>(chains.length);
+    constant = constant && !differ;
     meanofmeans += l.mean[k];
   }
   if (constant) {
@@ -287,7 +368,50 @@ Ess EssOf(const ChainsOf<T>& chains, int64_t directlags) {
   return e;
 }
 
+// Bytes that are all 0 or 1 as bits, each chain from a word of its own, in
+// `bits` (allocated here, the caller frees it); false when some byte is
+// not 0 or 1 or the bits cannot be allocated.
+bool PackBits(const ByteChains& chains, BitChains* packed, uint64_t** bits) {
+  uint8_t most = 0;
+  for (int32_t k = 0; k < chains.count; ++k)
+    for (int64_t i = 0; i < chains.length; ++i) most |= chains.draw[k][i];
+  const int64_t words = chains.length / 64 + 1;
+  *bits = most > 1 ? nullptr : static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words * chains.count + 1), 8));
+  if (*bits == nullptr) return false;
+  packed->bits = *bits;
+  packed->count = chains.count;
+  packed->length = chains.length;
+  for (int32_t k = 0; k < chains.count; ++k) {
+    packed->start[k] = k * words * 64;
+    uint64_t* w = *bits + k * words;
+    for (int64_t i = 0; i < chains.length; ++i) w[i / 64] |= uint64_t{chains.draw[k][i]} << (i % 64);
+  }
+  return true;
+}
+
 }  // namespace
 
+BitChains SplitBitChains(const uint64_t* bits, int32_t count, int64_t length) {
+  BitChains split;
+  split.bits = bits;
+  split.length = length / 2;
+  for (int32_t c = 0; c < count; ++c) {
+    split.start[split.count++] = c * length;
+    split.start[split.count++] = c * length + (length - length / 2);  // past the middle draw
+  }
+  return split;
+}
+
 Ess EssOfChains(const Chains& chains, int64_t directlags) { return EssOf(chains, directlags); }
-Ess EssOfChains(const ByteChains& chains, int64_t directlags) { return EssOf(chains, directlags); }
+Ess EssOfChains(const BitChains& chains, int64_t directlags) { return EssOf(chains, directlags); }
+
+Ess EssOfChains(const ByteChains& chains, int64_t directlags) {
+  if (chains.count < 1 || chains.count > kEssMaxChains || chains.length < 3 || chains.length > kEssMaxLength)
+    return EssOf(chains, directlags);  // TooShort
+  BitChains packed;
+  uint64_t* bits = nullptr;
+  if (!PackBits(chains, &packed, &bits)) return EssOf(chains, directlags);
+  const Ess e = EssOf(packed, directlags);
+  std::free(bits);
+  return e;
+}

@@ -72,6 +72,16 @@ struct ChainsOf {
 using Chains = ChainsOf<double>;
 using ByteChains = ChainsOf<uint8_t>;
 
+// Draws that are 0 or 1, one bit each: draw i of chain c is bit
+// start[c] + i of `bits`, bit b being bit b % 64 of word b / 64. The array
+// holds one word more than its last draw needs (read, never used).
+struct BitChains {
+  const uint64_t* bits = nullptr;
+  int64_t start[kEssMaxChains] = {};
+  int32_t count = 0;
+  int64_t length = 0;
+};
+
 // The chains that split each of `count` chains of `length` draws into its
 // first and second half, floor(length / 2) draws each: of an odd length
 // the middle draw is in neither (posterior's split_chains). `count` at most
@@ -87,7 +97,19 @@ ChainsOf<T> SplitChains(const T* const* chain, int32_t count, int64_t length) {
   return split;
 }
 
+// The halves of `count` chains of `length` bits each, chain c from bit
+// c x length, as SplitChains splits draws.
+BitChains SplitBitChains(const uint64_t* bits, int32_t count, int64_t length);
+
+// The words of a bit array of n draws: one more than they fill.
+constexpr int64_t BitWords(int64_t n) { return n / 64 + 2; }
+
 // The effective sample size of the draws in `chains`. `directlags` (tests
 // only) moves the switch to the transform; 0: always the transform.
+// Bits, and bytes that are all 0 or 1, sum their lags' products 64 draws
+// at a time; their products, sums and hence estimates are the same either
+// way. Bytes take 1/8 byte per draw for their bits while the estimate
+// runs, and the bytes' own sums where that cannot be allocated.
 Ess EssOfChains(const Chains& chains, int64_t directlags = kEssDirectLags);
 Ess EssOfChains(const ByteChains& chains, int64_t directlags = kEssDirectLags);
+Ess EssOfChains(const BitChains& chains, int64_t directlags = kEssDirectLags);

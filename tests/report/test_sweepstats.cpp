@@ -461,6 +461,52 @@ TEST(Ess, DirectSumsAndTheTransformAgree) {
   EXPECT_EQ(direct.lags, transform.lags);
 }
 
+// 0/1 draws as bits, as bytes and as doubles: bits and bytes give one
+// estimate, the doubles' sums the same to rounding. The lengths cross word
+// boundaries, and the split chains' halves start inside words; the sticky
+// series needs lags beyond the direct sums.
+TEST(Ess, BitsBytesAndDoublesOfZeroOneDraws) {
+  struct Case {
+    const char* name;
+    int32_t chains;
+    int64_t length;
+    double stay;  // the chance a draw repeats the one before
+  } cases[] = {
+      {"seven", 1, 7, 0.0},           {"a word less one", 1, 127, 0.3},  {"two words", 1, 128, 0.3},
+      {"a word more one", 1, 129, 0.5}, {"three odd chains", 3, 1001, 0.6}, {"sticky", 2, 20001, 0.995},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draws d{17};
+    const int64_t n = c.chains * c.length;
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    std::vector<double> doubles(static_cast<size_t>(n));
+    std::vector<uint64_t> bits(static_cast<size_t>(BitWords(n)), 0);
+    uint8_t last = 1;
+    for (int64_t i = 0; i < n; ++i) {
+      bytes[i] = last = d.Uniform() < c.stay ? last : d.Uniform() < 0.3 ? 1 : 0;
+      doubles[i] = bytes[i];
+      bits[i / 64] |= uint64_t{bytes[i]} << (i % 64);
+    }
+    const uint8_t* bytechain[kEssMaxChains];
+    const double* doublechain[kEssMaxChains];
+    for (int32_t k = 0; k < c.chains; ++k) {
+      bytechain[k] = bytes.data() + k * c.length;
+      doublechain[k] = doubles.data() + k * c.length;
+    }
+    const Ess bit = EssOfChains(SplitBitChains(bits.data(), c.chains, c.length));
+    const Ess byte = EssOfChains(SplitChains(bytechain, c.chains, c.length));
+    const Ess dbl = EssOfChains(SplitChains(doublechain, c.chains, c.length));
+    ASSERT_EQ(bit.state, EssState::Ok);
+    EXPECT_EQ(bit.ess, byte.ess);
+    EXPECT_EQ(bit.lags, dbl.lags);
+    EXPECT_NEAR(bit.ess, dbl.ess, 1e-9 * dbl.ess);
+    if (c.stay > 0.99) {
+      EXPECT_GE(bit.lags, kEssDirectLags) << "the transform took over";
+    }
+  }
+}
+
 TEST(Ess, SeriesWithoutAnEstimate) {
   const std::vector<double> constant(1000, 3.0), six = {1, 2, 3, 4, 5, 3};
   EXPECT_EQ(ChainEss(constant.data(), 1000).state, EssState::Constant);

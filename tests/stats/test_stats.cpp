@@ -265,7 +265,8 @@ TEST(Diagnostics, IndicatorAcrossChainsAsTheGeneralDiagnostics) {
     const int64_t n = c.chains * c.length;
     std::vector<SortedDraw> sorted(n), work(n);
     std::vector<double> sortedvalues(n), z(n), table(n + 1);
-    DrawScratch scratch{n, sorted.data(), work.data(), sortedvalues.data(), z.data(), table.data(), -1};
+    std::vector<uint64_t> bits(BitWords(n));
+    DrawScratch scratch{n, sorted.data(), work.data(), sortedvalues.data(), z.data(), table.data(), -1, bits.data()};
     const Diagnostics general = Diagnose(draws, c.chains, c.length, true, &scratch);
     EXPECT_NEAR(IndicatorRhat(chains, 1), general.rhat, 1e-12 * general.rhat);
     EXPECT_NEAR(IndicatorMcse(chains), general.mcsemean, 1e-12 * general.mcsemean);
