@@ -58,20 +58,15 @@ bool IsMiddle(int64_t at, const Middles& m) {
   return m.count == 1 ? at == m.length / 2 : at % m.length == m.length / 2;
 }
 
+// Whether two keys are of equal values: the same key (a NaN equals
+// nothing), or -0 and +0, whose keys lie side by side.
+bool SameValue(uint64_t a, uint64_t b) {
+  constexpr uint64_t kMinusZero = ~(uint64_t{1} << 63), kNaNAbove = (uint64_t{0x7ff} << 52) | (uint64_t{1} << 63);
+  if (a == b) return a >= ~kNaNAbove && a <= kNaNAbove;  // between the infinities' keys: no NaN
+  return (a == kMinusZero || a == kMinusZero + 1) && (b == kMinusZero || b == kMinusZero + 1);
+}
+
 }  // namespace
-
-uint64_t DrawKey(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
-}
-
-double DrawValue(uint64_t key) {
-  const uint64_t bits = key >> 63 ? key & ~(uint64_t{1} << 63) : ~key;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 void SortDraws(const double* const* chain, int32_t count, int64_t length, SortedDraw* sorted,
                SortedDraw* work) {
@@ -128,12 +123,18 @@ void RankNormalise(const SortedDraw* sorted, int32_t count, int64_t length, doub
   const Middles middles{length, count, length % 2 == 1};
   int64_t rank = 0;  // ranks given so far
   for (int64_t i = 0; i < n;) {
-    // The group of equal values from i, and how many of it are ranked.
-    const double value = DrawValue(sorted[i].key);
-    int64_t end = i, ranked = 0;
-    for (; end < n && DrawValue(sorted[end].key) == value; ++end) ranked += IsMiddle(sorted[end].at, middles) ? 0 : 1;
-    // The group's ranks are rank + 1 .. rank + ranked; their average is a
-    // whole or a half rank.
+    // The group of equal values from i; most values stand alone.
+    int64_t end = i + 1;
+    while (end < n && SameValue(sorted[end].key, sorted[i].key)) ++end;
+    if (end == i + 1) {
+      if (!IsMiddle(sorted[i].at, middles)) z[sorted[i].at] = table[++rank];
+      ++i;
+      continue;
+    }
+    // How many of the group are ranked: its ranks are rank + 1 .. rank +
+    // ranked, whose average is a whole or a half rank.
+    int64_t ranked = 0;
+    for (int64_t g = i; g < end; ++g) ranked += IsMiddle(sorted[g].at, middles) ? 0 : 1;
     if (ranked == 0) {  // middle draws alone
       i = end;
       continue;

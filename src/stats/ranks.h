@@ -6,6 +6,7 @@
 // Nothing here allocates or fails: the caller hands over the arrays.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // A draw as a key whose unsigned order is the value's (negative values
@@ -15,8 +16,12 @@ struct SortedDraw {
   int32_t at;
 };
 
-uint64_t DrawKey(double value);
-double DrawValue(uint64_t key);
+inline uint64_t DrawKey(double value) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+inline double DrawValue(uint64_t key) { return std::bit_cast<double>(key >> 63 ? key & ~(uint64_t{1} << 63) : ~key); }
 
 // Sorts the n draws of every chain in chain[0..count), each of `length`
 // draws, into sorted[0..n), n = count x length, by value; draw i of chain c

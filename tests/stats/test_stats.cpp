@@ -166,6 +166,14 @@ TEST(Ranks, SortAndNormalScores) {
   EXPECT_EQ(z[2], 42.0) << "the middle draw is left as it was";
   EXPECT_EQ(z[1], z[3]);
   EXPECT_DOUBLE_EQ(z[4], NormalQuantile((4 - 0.375) / 4.25));
+  // -0 and +0 are one value, a tie, though their keys differ.
+  const std::vector<double> zeros = {0.0, -0.0, 1, -1};
+  s = zeros.data();
+  SortDraws(&s, 1, 4, ss.data(), sw.data());
+  RankNormalise(ss.data(), 1, 4, z.data(), table.data(), &tablefor);
+  EXPECT_DOUBLE_EQ(z[0], NormalQuantile((2.5 - 0.375) / 4.25));
+  EXPECT_EQ(z[0], z[1]);
+  EXPECT_DOUBLE_EQ(z[3], NormalQuantile((1 - 0.375) / 4.25));
 }
 
 // Wichura's algorithm and the logarithm against values known to many digits.
