@@ -5,17 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch) {
-  PairOrder p;
-  int64_t above = 0, below = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    above += a[i] > b[i] ? 1 : 0;
-    below += a[i] < b[i] ? 1 : 0;
-  }
-  if (above + below == 0) return p;
-  p.swapped = static_cast<double>(std::min(above, below)) / static_cast<double>(above + below);
-  if (p.swapped < kSwitchedShare) return p;
-  // |d| of every sweep, or of kPairSample sweeps evenly spread.
+namespace {
+
+// Whether fewer than kCloseShare of the sweeps have |a - b| below half its
+// median, judged on every sweep or on kPairSample evenly spread.
+bool Separated(const double* a, const double* b, int64_t n, double* scratch) {
   const int64_t m = n < kPairSample ? n : kPairSample;
   for (int64_t s = 0; s < m; ++s) {
     const int64_t i = s * n / m;
@@ -25,8 +19,26 @@ PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scrat
   const double half = scratch[m / 2] / 2;
   int64_t close = 0;
   for (int64_t s = 0; s < m; ++s) close += scratch[s] < half ? 1 : 0;
-  p.separated = static_cast<double>(close) < kCloseShare * static_cast<double>(m);
-  p.switched = p.separated;
+  return static_cast<double>(close) < kCloseShare * static_cast<double>(m);
+}
+
+}  // namespace
+
+PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch) {
+  PairOrder p;
+  if (n == 0) return p;
+  // Closeness first: most pairs whose ranges meet are close, and their
+  // order need not be counted over every sweep.
+  p.separated = Separated(a, b, n, scratch);
+  if (!p.separated) return p;
+  int64_t above = 0, below = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    above += a[i] > b[i] ? 1 : 0;
+    below += a[i] < b[i] ? 1 : 0;
+  }
+  if (above + below == 0) return p;
+  p.swapped = static_cast<double>(std::min(above, below)) / static_cast<double>(above + below);
+  p.switched = p.swapped >= kSwitchedShare;
   return p;
 }
 

@@ -11,8 +11,8 @@
 //   overlap, such as two weights drawn alike, are that close in about a
 //   quarter of the sweeps; components that keep their order and overlap
 //   only in their tails swap in well under 1% of the sweeps). The closeness
-//   is judged on at most kPairSample sweeps evenly spread over the run, so
-//   the check costs one pass over the sweeps;
+//   is judged first, on at most kPairSample sweeps evenly spread over the
+//   run; only a pair that is apart has its order counted over every sweep;
 // - relabelling every sweep's components in ascending order of one slot.
 //
 // Memory: the caller's scratch of kPairSample doubles for the median.
@@ -26,14 +26,14 @@ constexpr double kCloseShare = 0.10;
 constexpr int64_t kPairSample = 4096;
 
 struct PairOrder {
-  double swapped = 0;      // share of the sweeps with d != 0 in the less common order
+  double swapped = 0;      // share of the sweeps with d != 0 in the less common order (if separated)
   bool separated = false;  // |d| below half its median in fewer than kCloseShare of the sweeps
   bool switched = false;   // both: the two look switched
 };
 
 // The order of a[0..n) against b[0..n), sweep by sweep; `scratch` has room
-// for kPairSample doubles. `separated` is looked at only when the order
-// swaps often enough to matter.
+// for kPairSample doubles. The order is counted only for a separated pair:
+// others cannot look switched.
 PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch);
 
 // Relabels the k components of every sweep in ascending order of slot

@@ -211,7 +211,9 @@ TEST(Labels, SwitchedOverlappingAndOrderedPairs) {
   const PairOrder switched = ComparePair(a.data(), b.data(), n, scratch.data());
   EXPECT_TRUE(switched.switched);
   EXPECT_NEAR(switched.swapped, 0.4, 1e-12);  // 4 blocks of 10
-  EXPECT_FALSE(ComparePair(wa.data(), wb.data(), n, scratch.data()).switched);
+  const PairOrder alike = ComparePair(wa.data(), wb.data(), n, scratch.data());
+  EXPECT_FALSE(alike.switched);
+  EXPECT_FALSE(alike.separated) << "close in about a quarter of the sweeps";
   const PairOrder tails = ComparePair(ta.data(), tb.data(), n, scratch.data());
   EXPECT_FALSE(tails.switched);
   EXPECT_LT(tails.swapped, kSwitchedShare);
