@@ -33,12 +33,15 @@ void Trace(const T* x, int64_t n, TraceOf<T, Columns>* t) {
     t->from[c] = t->columns == 0 ? 0 : static_cast<int32_t>(int64_t{c} * n / t->columns);
   for (int32_t c = 0; c < t->columns; ++c) {
     const int32_t from = t->from[c], to = t->from[c + 1];
-    t->first[c] = t->low[c] = t->high[c] = x[from];
-    t->last[c] = x[to - 1];
+    T low = x[from], high = x[from];  // held here: stores through t would be kept in every step
     for (int32_t i = from; i < to; ++i) {
-      t->low[c] = std::min(t->low[c], x[i]);
-      t->high[c] = std::max(t->high[c], x[i]);
+      low = std::min(low, x[i]);
+      high = std::max(high, x[i]);
     }
+    t->first[c] = x[from];
+    t->last[c] = x[to - 1];
+    t->low[c] = low;
+    t->high[c] = high;
   }
 }
 
@@ -124,26 +127,36 @@ int32_t PairCell(double x, const PairAxis& a) {
   return cell < kPairCells ? cell : kPairCells - 1;
 }
 
-// The 2D histograms of every component's pairs of slots.
+// The 2D histograms of every component's pairs of slots: each sweep's
+// three cells found once, for the three pairs.
 void PairPlots(double* const* v, int32_t k, int32_t n, CountStats* c) {
   static const int32_t kPairSlots[3][2] = {{1, 2}, {1, 3}, {2, 3}};
   for (int32_t comp = 1; comp <= k; ++comp) {
+    const int32_t j0 = 3 * (comp - 1);
+    PairAxis axis[4] = {};
+    bool varies[4] = {};
+    for (int32_t s = 1; s <= 3; ++s) {
+      varies[s] = c->param[j0 + s].bars.count > 0;
+      if (varies[s]) axis[s] = AxisOf(c->param[j0 + s].bars);
+    }
+    PairPlot* pp = c->pairs[comp];
     for (int32_t q = 0; q < 3; ++q) {
-      PairPlot& pp = c->pairs[comp][q];
-      pp = PairPlot{};
-      const int32_t ja = 3 * (comp - 1) + kPairSlots[q][0], jb = 3 * (comp - 1) + kPairSlots[q][1];
-      if (c->param[ja].bars.count == 0 || c->param[jb].bars.count == 0) continue;
-      const PairAxis a = AxisOf(c->param[ja].bars), b = AxisOf(c->param[jb].bars);
-      pp.drawn = true;
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t col = PairCell(v[ja][i], a), row = PairCell(v[jb][i], b);
-        if (col < 0 || row < 0) {
-          ++pp.outside;
-          continue;
-        }
-        pp.fullest = std::max(pp.fullest, ++pp.cells[row][col]);
+      pp[q] = PairPlot{};
+      pp[q].drawn = varies[kPairSlots[q][0]] && varies[kPairSlots[q][1]];
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t cell[4] = {-1, -1, -1, -1};
+      for (int32_t s = 1; s <= 3; ++s)
+        if (varies[s]) cell[s] = PairCell(v[j0 + s][i], axis[s]);
+      for (int32_t q = 0; q < 3; ++q) {
+        if (!pp[q].drawn) continue;
+        const int32_t col = cell[kPairSlots[q][0]], row = cell[kPairSlots[q][1]];
+        if (col < 0 || row < 0) ++pp[q].outside;
+        else ++pp[q].cells[row][col];
       }
     }
+    for (int32_t q = 0; q < 3; ++q)
+      for (const auto& row : pp[q].cells) pp[q].fullest = std::max(pp[q].fullest, *std::max_element(row, row + kPairCells));
   }
 }
 
