@@ -74,8 +74,8 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
                                    {DataFolderJson, "/ParHistos.json"}};
 
 PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-SweepStats sweepstats;  // about 8 MB, static: see report/sweepstats.h
-Page page;
+constinit SweepStats sweepstats;  // about 8 MB, static: see report/sweepstats.h
+constinit Page page;
 
 // Names of the three parameter slots, from --names: 1..kSlotNameMax bytes
 // each (the page's headings and axis titles have room for that).

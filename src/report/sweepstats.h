@@ -110,7 +110,7 @@ struct CountStats {
   SlotOverlay overlay[4];        // slots 1..3
   PairPlot pairs[kMaxComps + 1][3];  // component c: slots (1, 2), (1, 3), (2, 3)
   int32_t numswitched = 0;       // pairs that look switched; the first kMaxSwitched listed
-  Switched switched[kMaxSwitched];
+  Switched switched[kMaxSwitched] = {};
 };
 
 // The checks of the series of k over the run's sweeps (counts
