@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stats/summary.h"
+
 namespace {
 
 // Whether fewer than kCloseShare of the sweeps have |a - b| below half its
@@ -15,8 +17,7 @@ bool Separated(const double* a, const double* b, int64_t n, double* scratch) {
     const int64_t i = s * n / m;
     scratch[s] = std::fabs(a[i] - b[i]);
   }
-  std::nth_element(scratch, scratch + m / 2, scratch + m);
-  const double half = scratch[m / 2] / 2;
+  const double half = ValueOfRank(scratch, m, m / 2) / 2;
   int64_t close = 0;
   for (int64_t s = 0; s < m; ++s) close += scratch[s] < half ? 1 : 0;
   return static_cast<double>(close) < kCloseShare * static_cast<double>(m);

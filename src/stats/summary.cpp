@@ -2,6 +2,7 @@
 // processor: common/extended.h), rounded once to the stored double.
 #include "stats/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,24 @@ double RootOf(Ext v) {
   for (; v > Ext(0.0) && v < Ext(0x1p-512); root -= 256) v = v * Ext(0x1p+512);
   return std::ldexp(std::sqrt(static_cast<double>(v)), root);
 }
+
+// Moves the values of x[from, to) for which `front` holds before the
+// others, with no branch on the values (random differences would defeat
+// the branch predictor); returns where the others start.
+template <typename Front>
+int64_t Partition(double* x, int64_t from, int64_t to, Front front) {
+  int64_t j = from;
+  for (int64_t i = from; i < to; ++i) {
+    const double t = x[i];
+    const bool ahead = front(t);
+    x[i] = x[j];
+    x[j] = t;
+    j += ahead ? 1 : 0;
+  }
+  return j;
+}
+
+double MiddleOf(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // The sum of x[0..n) in Ext, in order.
 Ext SumOf(const double* x, int64_t n) {
@@ -65,4 +84,21 @@ double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille) {
   if (thousandths == 0) return at;
   const Ext fraction = Ext(static_cast<int32_t>(thousandths)) / Ext(1000);
   return static_cast<double>(Ext(at) + fraction * (Ext(sorted[whole + 1]) - Ext(at)));
+}
+
+double ValueOfRank(double* x, int64_t m, int64_t r) {
+  int64_t lo = 0, hi = m;  // r lies in [lo, hi)
+  for (int32_t round = 0; round < 32 && hi - lo > 32; ++round) {
+    const double pivot = MiddleOf(x[lo], x[lo + (hi - lo) / 2], x[hi - 1]);
+    const int64_t below = Partition(x, lo, hi, [pivot](double t) { return t < pivot; });
+    if (r < below) {
+      hi = below;
+      continue;
+    }
+    const int64_t through = Partition(x, below, hi, [pivot](double t) { return t <= pivot; });
+    if (r < through) return pivot;
+    lo = through;
+  }
+  std::nth_element(x + lo, x + r, x + hi);
+  return x[r];
 }

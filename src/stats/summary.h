@@ -37,3 +37,10 @@ double MeanOf(const double* x, int64_t n);
 // Quantile `permille` / 1000 (0..1000) of the n >= 1 draws sorted[0..n) in
 // increasing order.
 double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille);
+
+// The value of rank r (0 <= r < m, from 0) among x[0..m), reordering x:
+// what std::nth_element would leave at x[r], by a quickselect whose rounds
+// split off the values below the pivot and those equal to it without a
+// branch on the values (random draws defeat a branch predictor); after 32
+// rounds std::nth_element finishes. Time O(m) expected.
+double ValueOfRank(double* x, int64_t m, int64_t r);

@@ -133,6 +133,41 @@ TEST(Bars, DecimalEdgesOfEqualWidth) {
   EXPECT_LT(wide - narrow, 1e-3 * narrow);
 }
 
+// The value of a rank, as a sort gives it, on values that defeat a simple
+// quickselect: ties everywhere, one value, sorted and reversed runs.
+TEST(Summary, ValueOfRankAsASortGivesIt) {
+  Draws d{9};
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+  };
+  std::vector<Case> cases = {{"one", {3.5}}, {"two", {2, -1}}, {"all equal", std::vector<double>(4096, 0.25)}};
+  std::vector<double> random, ties, sorted, reversed, zeros;
+  for (int i = 0; i < 4096; ++i) {
+    random.push_back(d.Uniform());
+    ties.push_back(std::floor(d.Uniform() * 3));
+    sorted.push_back(i * 0.5);
+    reversed.push_back(-i);
+    zeros.push_back(i % 50 == 0 ? d.Uniform() : 0.0);
+  }
+  cases.push_back({"random", random});
+  cases.push_back({"three values", ties});
+  cases.push_back({"sorted", sorted});
+  cases.push_back({"reversed", reversed});
+  cases.push_back({"mostly zero", zeros});
+  cases.push_back({"33 random", std::vector<double>(random.begin(), random.begin() + 33)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> want = c.x;
+    std::sort(want.begin(), want.end());
+    const int64_t m = static_cast<int64_t>(c.x.size());
+    for (int64_t r : {int64_t{0}, m / 2, m - 1, m / 7}) {
+      std::vector<double> x = c.x;
+      EXPECT_EQ(ValueOfRank(x.data(), m, r), want[static_cast<size_t>(r)]) << "rank " << r;
+    }
+  }
+}
+
 TEST(Ranks, SortAndNormalScores) {
   Draws d{2};
   std::vector<double> x;
