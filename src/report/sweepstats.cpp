@@ -68,10 +68,9 @@ void CountProgramBins(const double* v, int32_t n, const Histograms& h, int32_t j
   }
 }
 
-// Summary, diagnostics, quantiles, trace, and the bars of v[0..n) on its
-// own range [*lo, *hi] (none where *lo == *hi).
+// Diagnostics, quantiles, trace, and the bars of v[0..n) on its own range
+// [*lo, *hi] (none where *lo == *hi), from its summary in p->summary.
 void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, double* lo, double* hi) {
-  p->summary = Summarise(v, n);
   const Diagnostics d = Diagnose(&v, 1, n, false, &scratch, p->summary.sd);
   p->essbulk = d.essbulk;
   p->esstail = d.esstail;
@@ -195,6 +194,9 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
     CountProgramBins(v[j], n, c->geometry, j, &c->param[j]);
   }
   if (options.orderby > 0) RelabelBySlot(v, k, n, options.orderby);
+  Summary summary[kStoreRows];
+  SummariseEach(v + 1, 3 * k, n, summary + 1);
+  for (int32_t j = 1; j <= 3 * k; ++j) c->param[j].summary = summary[j];
   double lo[kStoreRows], hi[kStoreRows];
   for (int32_t j = 1; j <= 3 * k; ++j) ParamNumbers(v[j], n, options.numbars, &c->param[j], &lo[j], &hi[j]);
   CountSlotBars(v, k, n, options.numbars, lo, hi, c);

@@ -49,32 +49,56 @@ Ext SumOf(const double* x, int64_t n) {
 
 double MeanOf(const double* x, int64_t n) { return static_cast<double>(SumOf(x, n) / Ext(static_cast<double>(n))); }
 
-Summary Summarise(const double* x, int64_t n) {
-  Summary s;
-  s.n = n;
-  double lo = x[0], hi = x[0];
-  for (int64_t i = 0; i < n; ++i) {
-    lo = x[i] < lo ? x[i] : lo;
-    hi = x[i] > hi ? x[i] : hi;
-  }
+namespace {
+
+// Summarise of `Lanes` arrays of n draws each at once: each array's sums
+// keep their own order, so each summary is the one of its array alone,
+// and the arrays' chains of additions, each step waiting on the one
+// before, overlap.
+template <int Lanes>
+void SummariseLanes(const double* const* x, int64_t n, Summary* out) {
   const Ext count(static_cast<double>(n));  // exact: n < 2^53
-  const Ext mean = SumOf(x, n) / count;
+  Ext mean[Lanes], squares[Lanes], deviations[Lanes];
+  for (int l = 0; l < Lanes; ++l) mean[l] = squares[l] = deviations[l] = Ext(0.0);
+  for (int64_t i = 0; i < n; ++i)
+    for (int l = 0; l < Lanes; ++l) mean[l] = mean[l] + Ext(x[l][i]);
+  for (int l = 0; l < Lanes; ++l) mean[l] = mean[l] / count;
   // The corrected two-pass sum: the deviations' own sum is n times the
   // error of `mean`, and its square over n takes that error out.
-  Ext squares(0.0), deviations(0.0);
-  for (int64_t i = 0; i < n; ++i) {
-    const Ext d = Ext(x[i]) - mean;
-    squares = squares + d * d;
-    deviations = deviations + d;
+  for (int64_t i = 0; i < n; ++i)
+    for (int l = 0; l < Lanes; ++l) {
+      const Ext d = Ext(x[l][i]) - mean[l];
+      squares[l] = squares[l] + d * d;
+      deviations[l] = deviations[l] + d;
+    }
+  for (int l = 0; l < Lanes; ++l) {
+    Summary& s = out[l];
+    s.n = n;
+    s.min = s.max = x[l][0];
+    for (int64_t i = 0; i < n; ++i) {
+      s.min = x[l][i] < s.min ? x[l][i] : s.min;
+      s.max = x[l][i] > s.max ? x[l][i] : s.max;
+    }
+    const Ext sumsq = squares[l] - deviations[l] * deviations[l] / count;
+    s.mean = static_cast<double>(mean[l]);
+    s.sd = n >= 2 ? RootOf(sumsq > Ext(0.0) ? sumsq / Ext(static_cast<double>(n - 1)) : Ext(0.0))
+                  : std::numeric_limits<double>::quiet_NaN();
+    s.constant = n >= 2 && s.min == s.max;
   }
-  const Ext sumsq = squares - deviations * deviations / count;
-  s.mean = static_cast<double>(mean);
-  s.sd = n >= 2 ? RootOf(sumsq > Ext(0.0) ? sumsq / Ext(static_cast<double>(n - 1)) : Ext(0.0))
-                : std::numeric_limits<double>::quiet_NaN();
-  s.min = lo;
-  s.max = hi;
-  s.constant = n >= 2 && lo == hi;
+}
+
+}  // namespace
+
+Summary Summarise(const double* x, int64_t n) {
+  Summary s;
+  SummariseLanes<1>(&x, n, &s);
   return s;
+}
+
+void SummariseEach(const double* const* x, int32_t count, int64_t n, Summary* out) {
+  int32_t j = 0;
+  for (; j + 2 <= count; j += 2) SummariseLanes<2>(x + j, n, out + j);
+  if (j < count) SummariseLanes<1>(x + j, n, out + j);
 }
 
 double QuantileOfSorted(const double* sorted, int64_t n, int32_t permille) {

@@ -31,6 +31,11 @@ struct Summary {
 // The summary of x[0..n), n >= 1.
 Summary Summarise(const double* x, int64_t n);
 
+// The summaries of x[0][0..n) .. x[count - 1][0..n), n >= 1, into
+// out[0..count): as Summarise gives each, two at a time (the time of its
+// sums is that of their additions' latency, which two arrays share).
+void SummariseEach(const double* const* x, int32_t count, int64_t n, Summary* out);
+
 // The mean of x[0..n), n >= 1, as Summarise gives it.
 double MeanOf(const double* x, int64_t n);
 

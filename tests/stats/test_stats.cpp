@@ -133,6 +133,35 @@ TEST(Bars, DecimalEdgesOfEqualWidth) {
   EXPECT_LT(wide - narrow, 1e-3 * narrow);
 }
 
+// Summaries two at a time are each array's own, to the bit; among them the
+// near-constant draws whose sd needs the corrected sum.
+TEST(Summary, EachAsAlone) {
+  Draws d{4};
+  const int64_t n = 3095;
+  std::vector<std::vector<double>> x(5, std::vector<double>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    x[0][i] = (d.Uniform() - 0.5) * 1e6;
+    x[1][i] = i < 5 ? 0.9999999999999999 : 1.0;
+    x[2][i] = 1e-30 * d.Uniform();
+    x[3][i] = static_cast<double>(i);
+    x[4][i] = -2.5;
+  }
+  const double* arrays[5] = {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[4].data()};
+  Summary each[5];
+  SummariseEach(arrays, 5, n, each);
+  for (int j = 0; j < 5; ++j) {
+    SCOPED_TRACE(j);
+    const Summary alone = Summarise(arrays[j], n);
+    EXPECT_EQ(each[j].mean, alone.mean);
+    EXPECT_EQ(each[j].sd, alone.sd);
+    EXPECT_EQ(each[j].min, alone.min);
+    EXPECT_EQ(each[j].max, alone.max);
+    EXPECT_EQ(each[j].constant, alone.constant);
+  }
+  EXPECT_NEAR(each[1].sd, 4.459478e-18, 1e-24);
+  EXPECT_TRUE(each[4].constant);
+}
+
 // The value of a rank, as a sort gives it, on values that defeat a simple
 // quickselect: ties everywhere, one value, sorted and reversed runs.
 TEST(Summary, ValueOfRankAsASortGivesIt) {
