@@ -4,8 +4,10 @@
 // posterior computes it.
 #include "stats/ess.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "common/extended.h"
@@ -146,33 +148,39 @@ int64_t OnesIn(uint64_t w) {
   return static_cast<int64_t>((w * 0x0101010101010101u) >> 56);
 }
 
-// Of draws [from, from + n) of chain k: the ones, and the ones whose draw
-// `lag` further on is a one too.
-struct Ones {
-  int64_t ones = 0, both = 0;
-};
-
-Ones OnesOf(const BitChains& c, int32_t k, int64_t from, int64_t n, int64_t lag) {
+// The ones among draws [from, from + n) of chain k.
+int64_t OnesOf(const BitChains& c, int32_t k, int64_t from, int64_t n) {
   const int64_t b = c.start[k] + from;
-  Ones o;
+  int64_t ones = 0;
   for (int64_t i = 0; i < n; i += 64) {
     uint64_t w = WordAt(c.bits, b + i);
     if (n - i < 64) w &= (uint64_t{1} << (n - i)) - 1;
-    o.ones += OnesIn(w);
-    o.both += OnesIn(w & WordAt(c.bits, b + i + lag));
+    ones += OnesIn(w);
   }
-  return o;
+  return ones;
+}
+
+// The draws i < n of chain k that are ones with draw i + lag.
+int64_t BothOf(const BitChains& c, int32_t k, int64_t n, int64_t lag) {
+  const int64_t b = c.start[k];
+  int64_t both = 0;
+  for (int64_t i = 0; i < n; i += 64) {
+    uint64_t w = WordAt(c.bits, b + i) & WordAt(c.bits, b + i + lag);
+    if (n - i < 64) w &= (uint64_t{1} << (n - i)) - 1;
+    both += OnesIn(w);
+  }
+  return both;
 }
 
 double SumOf(const BitChains& c, int32_t k, bool first, bool* differ) {
-  const int64_t ones = OnesOf(c, k, 0, c.length, 0).ones;
+  const int64_t ones = OnesOf(c, k, 0, c.length);
   *differ = ones != (first ? c.length : 0);
   return static_cast<double>(ones);
 }
 
 // sum_{i < n - t} (x_i - mean)(x_{i+t} - mean), in four running sums so
 // that the additions overlap.
-double LagSum(const Chains& c, int32_t k, double mean, int64_t t) {
+double LagSum(const Chains& c, int32_t k, double mean, double /*sum*/, int64_t t) {
   const double* x = c.draw[k];
   double s[4] = {0.0, 0.0, 0.0, 0.0};
   const int64_t count = c.length - t;
@@ -193,7 +201,7 @@ double LagSumOfSums(int64_t products, int64_t first, int64_t second, int64_t cou
 }
 
 // Bytes: the products summed in blocks that their 32-bit sums hold.
-double LagSum(const ByteChains& c, int32_t k, double mean, int64_t t) {
+double LagSum(const ByteChains& c, int32_t k, double mean, double /*sum*/, int64_t t) {
   const uint8_t* x = c.draw[k];
   const int64_t count = c.length - t;
   int64_t products = 0, first = 0, second = 0;
@@ -214,11 +222,11 @@ double LagSum(const ByteChains& c, int32_t k, double mean, int64_t t) {
 }
 
 // Bits: the same sums, 64 draws a step.
-double LagSum(const BitChains& c, int32_t k, double mean, int64_t t) {
-  const int64_t count = c.length - t;
-  const Ones head = OnesOf(c, k, 0, count, t);  // draws i < n - t, and the products
-  const int64_t second = head.ones - OnesOf(c, k, 0, t, 0).ones + OnesOf(c, k, count, t, 0).ones;
-  return LagSumOfSums(head.both, head.ones, second, count, mean);
+// Bits: the same sums, 64 draws a step; `sum` is the chain's ones.
+double LagSum(const BitChains& c, int32_t k, double mean, double sum, int64_t t) {
+  const int64_t count = c.length - t, ones = static_cast<int64_t>(sum);
+  const int64_t first = ones - OnesOf(c, k, count, t), second = ones - OnesOf(c, k, 0, t);
+  return LagSumOfSums(BothOf(c, k, count, t), first, second, count, mean);
 }
 
 /* === The chains' means and autocovariances === */
@@ -226,6 +234,7 @@ double LagSum(const BitChains& c, int32_t k, double mean, int64_t t) {
 template <typename C>
 struct Lags {
   const C* chains;
+  double sum[kEssMaxChains];   // of each chain's draws
   double mean[kEssMaxChains];  // of each chain
   int64_t directlags;          // lags from here on need the transform
   double* bylag = nullptr;     // A(t) for every lag, from the transform; nullptr: direct sums
@@ -242,7 +251,7 @@ bool MeanAutocovariance(const Lags<C>& l, int64_t t, double* value) {
   if (t >= l.directlags) return false;
   const C& c = *l.chains;
   double total = 0.0;
-  for (int32_t k = 0; k < c.count; ++k) total += LagSum(c, k, l.mean[k], t) / static_cast<double>(c.length);
+  for (int32_t k = 0; k < c.count; ++k) total += LagSum(c, k, l.mean[k], l.sum[k], t) / static_cast<double>(c.length);
   *value = total / c.count;
   return true;
 }
@@ -338,14 +347,15 @@ Ess EssOf(const C& chains, int64_t directlags) {
   e.draws = chains.length * chains.count;
   if (chains.count < 1 || chains.count > kEssMaxChains || chains.length < 3 || chains.length > kEssMaxLength)
     return e;  // TooShort
-  Lags<C> l{&chains, {}, directlags, nullptr};
+  Lags<C> l{&chains, {}, {}, directlags, nullptr};
   bool constant = true;
   double meanofmeans = 0.0;
   const auto first = FirstOf(chains);
   for (int32_t k = 0; k < chains.count; ++k) {
     // The mean centres the draws only: a sum in double.
     bool differ = false;
-    l.mean[k] = SumOf(chains, k, first, &differ) / static_cast<double>(chains.length);
+    l.sum[k] = SumOf(chains, k, first, &differ);
+    l.mean[k] = l.sum[k] / static_cast<double>(chains.length);
     constant = constant && !differ;
     meanofmeans += l.mean[k];
   }
@@ -368,23 +378,50 @@ Ess EssOf(const C& chains, int64_t directlags) {
   return e;
 }
 
+// Whether every byte of x[0..n) is 0 or 1: eight at a time, their OR.
+bool ZeroOrOne(const uint8_t* x, int64_t n) {
+  uint64_t any = 0;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, x + i, 8);
+    any |= eight;
+  }
+  for (; i < n; ++i) any |= x[i];
+  return (any & ~uint64_t{0x0101010101010101}) == 0;
+}
+
+// The bits of 0/1 bytes x[0..n) into w: eight bytes at a time where
+// their first is the word's least significant byte, each byte's bit moved
+// by one multiplication to bits 56..63 (no two products meet).
+void PackEight(const uint8_t* x, int64_t n, uint64_t* w) {
+  int64_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, x + i, 8);
+      w[i / 64] |= ((eight * 0x0102040810204080u) >> 56) << (i % 64);
+    }
+  }
+  for (; i < n; ++i) w[i / 64] |= uint64_t{x[i]} << (i % 64);
+}
+
 // Bytes that are all 0 or 1 as bits, each chain from a word of its own, in
 // `bits` (allocated here, the caller frees it); false when some byte is
 // not 0 or 1 or the bits cannot be allocated.
 bool PackBits(const ByteChains& chains, BitChains* packed, uint64_t** bits) {
-  uint8_t most = 0;
+  *bits = nullptr;
   for (int32_t k = 0; k < chains.count; ++k)
-    for (int64_t i = 0; i < chains.length; ++i) most |= chains.draw[k][i];
+    if (!ZeroOrOne(chains.draw[k], chains.length)) return false;
   const int64_t words = chains.length / 64 + 1;
-  *bits = most > 1 ? nullptr : static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words * chains.count + 1), 8));
+  *bits = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words * chains.count + 1), 8));
   if (*bits == nullptr) return false;
   packed->bits = *bits;
   packed->count = chains.count;
   packed->length = chains.length;
   for (int32_t k = 0; k < chains.count; ++k) {
     packed->start[k] = k * words * 64;
-    uint64_t* w = *bits + k * words;
-    for (int64_t i = 0; i < chains.length; ++i) w[i / 64] |= uint64_t{chains.draw[k][i]} << (i % 64);
+    PackEight(chains.draw[k], chains.length, *bits + k * words);
   }
   return true;
 }
