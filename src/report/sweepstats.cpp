@@ -17,11 +17,14 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 uint8_t seriesk[kSampleSeriesMax];  // the count of every sweep, in file order
 uint8_t indicator[kSampleSeriesMax];  // the indicator of one k over the series
 
-// The diagnostics' work space, for the sweeps of one count.
+// The diagnostics' work space, for the sweeps of one count. Their sorted
+// values go to `slotvalues`, each component's of one slot beside the
+// others', where the slot's overlay counts them once it knows its range
+// (only the sweeps of one count are ever kept: 8 bytes per value of it).
 SortedDraw sortedspace[kStoreCols], workspace[kStoreCols];
-double valuespace[kStoreCols], zspace[kStoreCols], tablespace[kStoreCols + 1];
+double slotvalues[kMaxComps * int64_t{kStoreCols}], zspace[kStoreCols], tablespace[kStoreCols + 1];
 uint64_t bitspace[BitWords(kStoreCols)];
-DrawScratch scratch{kStoreCols, sortedspace, workspace, valuespace, zspace, tablespace, -1, bitspace};
+DrawScratch scratch{kStoreCols, sortedspace, workspace, slotvalues, zspace, tablespace, -1, bitspace};
 
 /* === Traces === */
 
@@ -90,23 +93,22 @@ void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, do
 
 /* === One count === */
 
-// The bars of every slot of count k on the union of its components' own
-// ranges.
-void CountSlotBars(double* const* v, int32_t k, int32_t n, int32_t numbars, const double* lo,
-                   const double* hi, CountStats* c) {
-  for (int32_t s = 1; s <= 3; ++s) {
-    double slotlo = HUGE_VAL, slothi = -HUGE_VAL;
-    for (int32_t j = s; j <= 3 * k; j += 3) {
-      slotlo = std::min(slotlo, lo[j]);
-      slothi = std::max(slothi, hi[j]);
-    }
-    SlotOverlay& o = c->overlay[s];
-    o.bars = Bars{};
-    if (!(slotlo < slothi)) continue;
-    o.bars = MakeBars(slotlo, slothi, numbars);
-    for (int32_t j = s; j <= 3 * k; j += 3)
-      if (c->param[j].bars.count > 0) CountBars(v[j], n, o.bars, &o.counts[(j - 1) / 3 + 1]);
+// The bars of slot s of count k on the union of its components' own
+// ranges, counted on their sorted values in slotvalues.
+void CountSlotBars(int32_t s, int32_t k, int32_t n, int32_t numbars, const double* lo, const double* hi,
+                   CountStats* c) {
+  double slotlo = HUGE_VAL, slothi = -HUGE_VAL;
+  for (int32_t j = s; j <= 3 * k; j += 3) {
+    slotlo = std::min(slotlo, lo[j]);
+    slothi = std::max(slothi, hi[j]);
   }
+  SlotOverlay& o = c->overlay[s];
+  o.bars = Bars{};
+  if (!(slotlo < slothi)) return;
+  o.bars = MakeBars(slotlo, slothi, numbars);
+  for (int32_t comp = 1; comp <= k; ++comp)
+    if (c->param[3 * (comp - 1) + s].bars.count > 0)
+      CountSortedBars(slotvalues + int64_t{comp - 1} * n, n, o.bars, &o.counts[comp]);
 }
 
 // An axis of kPairCells cells over a bars' range.
@@ -198,8 +200,15 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
   SummariseEach(v + 1, 3 * k, n, summary + 1);
   for (int32_t j = 1; j <= 3 * k; ++j) c->param[j].summary = summary[j];
   double lo[kStoreRows], hi[kStoreRows];
-  for (int32_t j = 1; j <= 3 * k; ++j) ParamNumbers(v[j], n, options.numbars, &c->param[j], &lo[j], &hi[j]);
-  CountSlotBars(v, k, n, options.numbars, lo, hi, c);
+  for (int32_t s = 1; s <= 3; ++s) {
+    for (int32_t comp = 1; comp <= k; ++comp) {
+      const int32_t j = 3 * (comp - 1) + s;
+      scratch.values = slotvalues + int64_t{comp - 1} * n;
+      ParamNumbers(v[j], n, options.numbars, &c->param[j], &lo[j], &hi[j]);
+    }
+    CountSlotBars(s, k, n, options.numbars, lo, hi, c);
+  }
+  scratch.values = slotvalues;
   PairPlots(v, k, n, c);
   FindSwitched(v, k, n, c);
 }
