@@ -59,9 +59,18 @@ template <int Lanes>
 void SummariseLanes(const double* const* x, int64_t n, Summary* out) {
   const Ext count(static_cast<double>(n));  // exact: n < 2^53
   Ext mean[Lanes], squares[Lanes], deviations[Lanes];
-  for (int l = 0; l < Lanes; ++l) mean[l] = squares[l] = deviations[l] = Ext(0.0);
+  double lo[Lanes], hi[Lanes];
+  for (int l = 0; l < Lanes; ++l) {
+    mean[l] = squares[l] = deviations[l] = Ext(0.0);
+    lo[l] = hi[l] = x[l][0];
+  }
+  // The extremes ride along with the sums, in the time their additions wait.
   for (int64_t i = 0; i < n; ++i)
-    for (int l = 0; l < Lanes; ++l) mean[l] = mean[l] + Ext(x[l][i]);
+    for (int l = 0; l < Lanes; ++l) {
+      mean[l] = mean[l] + Ext(x[l][i]);
+      lo[l] = x[l][i] < lo[l] ? x[l][i] : lo[l];
+      hi[l] = x[l][i] > hi[l] ? x[l][i] : hi[l];
+    }
   for (int l = 0; l < Lanes; ++l) mean[l] = mean[l] / count;
   // The corrected two-pass sum: the deviations' own sum is n times the
   // error of `mean`, and its square over n takes that error out.
@@ -74,11 +83,8 @@ void SummariseLanes(const double* const* x, int64_t n, Summary* out) {
   for (int l = 0; l < Lanes; ++l) {
     Summary& s = out[l];
     s.n = n;
-    s.min = s.max = x[l][0];
-    for (int64_t i = 0; i < n; ++i) {
-      s.min = x[l][i] < s.min ? x[l][i] : s.min;
-      s.max = x[l][i] > s.max ? x[l][i] : s.max;
-    }
+    s.min = lo[l];
+    s.max = hi[l];
     const Ext sumsq = squares[l] - deviations[l] * deviations[l] / count;
     s.mean = static_cast<double>(mean[l]);
     s.sd = n >= 2 ? RootOf(sumsq > Ext(0.0) ? sumsq / Ext(static_cast<double>(n - 1)) : Ext(0.0))
