@@ -221,7 +221,6 @@ double LagSum(const ByteChains& c, int32_t k, double mean, double /*sum*/, int64
   return LagSumOfSums(products, first, second, count, mean);
 }
 
-// Bits: the same sums, 64 draws a step.
 // Bits: the same sums, 64 draws a step; `sum` is the chain's ones.
 double LagSum(const BitChains& c, int32_t k, double mean, double sum, int64_t t) {
   const int64_t count = c.length - t, ones = static_cast<int64_t>(sum);
