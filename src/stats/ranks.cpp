@@ -1,6 +1,7 @@
 // Draws in order: radix sort, ranks and normal scores.
 #include "stats/ranks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,11 +9,64 @@
 
 namespace {
 
+// The radix sort of the keys' upper halves: three digits of 11, 11 and 10
+// bits cover their 32 bits.
 constexpr int kDigitBits = 11;
-constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;  // 6 passes cover 64 bits
+constexpr int kDigits = 3;
 constexpr int kBuckets = 1 << kDigitBits;
+constexpr int64_t kShortRun = 16;  // runs this short are sorted by insertion
 
-int Digit(uint64_t key, int d) { return static_cast<int>((key >> (d * kDigitBits)) & (kBuckets - 1)); }
+uint32_t Upper(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+int Digit(uint64_t key, int d) { return static_cast<int>((Upper(key) >> (d * kDigitBits)) & (kBuckets - 1)); }
+
+// Sorts draw[0..n) stably by their keys' upper halves, least significant
+// digit first, through `work`, from the digits' counts in `bucket`; a
+// digit that every draw shares is passed over.
+void RadixByUpper(SortedDraw* draw, int64_t n, SortedDraw* work, int32_t (*bucket)[kBuckets]) {
+  SortedDraw* from = draw;
+  SortedDraw* to = work;
+  for (int d = 0; d < kDigits; ++d) {
+    if (n == 0 || bucket[d][Digit(from[0].key, d)] == n) continue;
+    int32_t start = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      const int32_t size = bucket[d][b];
+      bucket[d][b] = start;
+      start += size;
+    }
+    for (int64_t i = 0; i < n; ++i) to[bucket[d][Digit(from[i].key, d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != draw) std::memcpy(draw, from, static_cast<size_t>(n) * sizeof *draw);
+}
+
+// Sorts run[0..n), n <= kShortRun, stably by key.
+void InsertionSort(SortedDraw* run, int64_t n) {
+  for (int64_t i = 1; i < n; ++i) {
+    const SortedDraw d = run[i];
+    int64_t j = i;
+    for (; j > 0 && run[j - 1].key > d.key; --j) run[j] = run[j - 1];
+    run[j] = d;
+  }
+}
+
+// Sorts run[0..n) stably by key through `work`: insertion sorts of short
+// blocks, then merges of doubling width (a tie takes the left one first).
+void MergeSort(SortedDraw* run, int64_t n, SortedDraw* work) {
+  for (int64_t b = 0; b < n; b += kShortRun) InsertionSort(run + b, std::min(kShortRun, n - b));
+  SortedDraw* from = run;
+  SortedDraw* to = work;
+  for (int64_t width = kShortRun; width < n; width *= 2) {
+    for (int64_t lo = 0; lo < n; lo += 2 * width) {
+      const int64_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      int64_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) to[out++] = from[b].key < from[a].key ? from[b++] : from[a++];
+      while (a < mid) to[out++] = from[a++];
+      while (b < hi) to[out++] = from[b++];
+    }
+    std::swap(from, to);
+  }
+  if (from != run) std::memcpy(run, from, static_cast<size_t>(n) * sizeof *run);
+}
 
 // c0 + c1 r + ... + c7 r^7.
 double Poly(const double* c, double r) {
@@ -71,33 +125,25 @@ bool SameValue(uint64_t a, uint64_t b) {
 void SortDraws(const double* const* chain, int32_t count, int64_t length, SortedDraw* sorted,
                SortedDraw* work) {
   const int64_t n = count * length;
-  static_assert(kDigits == 6);
-  // One pass counts every digit's buckets.
-  int64_t bucket[kDigits][kBuckets] = {};
+  // The keys, counting the digits of their upper halves as they go.
+  int32_t bucket[kDigits][kBuckets] = {};
   for (int32_t c = 0; c < count; ++c)
     for (int64_t i = 0; i < length; ++i) {
       const uint64_t key = DrawKey(chain[c][i]);
       sorted[c * length + i] = {key, static_cast<int32_t>(c * length + i)};
       for (int d = 0; d < kDigits; ++d) ++bucket[d][Digit(key, d)];
     }
-  // Least significant digit first; a digit that every key shares is passed
-  // over. Each pass is stable, so equal keys keep their positions' order.
-  SortedDraw* from = sorted;
-  SortedDraw* to = work;
-  for (int d = 0; d < kDigits; ++d) {
-    if (n == 0 || bucket[d][Digit(from[0].key, d)] == n) continue;
-    int64_t start = 0;
-    for (int b = 0; b < kBuckets; ++b) {
-      const int64_t size = bucket[d][b];
-      bucket[d][b] = start;
-      start += size;
-    }
-    for (int64_t i = 0; i < n; ++i) to[bucket[d][Digit(from[i].key, d)]++] = from[i];
-    SortedDraw* swap = from;
-    from = to;
-    to = swap;
+  // By the upper halves (sign, exponent and the fraction's first 20 bits,
+  // which tell most draws apart), then each run of equal upper halves by
+  // whole keys. Each step is stable: equal keys keep their positions' order.
+  RadixByUpper(sorted, n, work, bucket);
+  for (int64_t i = 0; i < n;) {
+    int64_t end = i + 1;
+    while (end < n && Upper(sorted[end].key) == Upper(sorted[i].key)) ++end;
+    if (end - i > kShortRun) MergeSort(sorted + i, end - i, work);
+    else InsertionSort(sorted + i, end - i);
+    i = end;
   }
-  if (from != sorted) std::memcpy(sorted, from, static_cast<size_t>(n) * sizeof *sorted);
 }
 
 double NormalQuantile(double p) {

@@ -26,8 +26,12 @@ inline double DrawValue(uint64_t key) { return std::bit_cast<double>(key >> 63 ?
 // Sorts the n draws of every chain in chain[0..count), each of `length`
 // draws, into sorted[0..n), n = count x length, by value; draw i of chain c
 // has the position c x length + i, and equal values keep the order of
-// their positions. `work` has room for n entries. Time O(n): at most six
-// passes of eleven bits, fewer where every key has the same bits.
+// their positions. `work` has room for n entries. A radix sort of the
+// keys' upper halves (sign, exponent and 20 bits of fraction: at most three
+// passes of eleven bits, fewer where every key has the same bits), then
+// each run of equal upper halves by whole keys: by insertion up to 16
+// long, else by merges. Time O(n) where the upper halves tell most draws
+// apart, O(n log n) at worst (one run of all the draws).
 void SortDraws(const double* const* chain, int32_t count, int64_t length, SortedDraw* sorted,
                SortedDraw* work);
 

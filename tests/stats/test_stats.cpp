@@ -240,6 +240,84 @@ TEST(Ranks, SortAndNormalScores) {
   EXPECT_DOUBLE_EQ(z[3], NormalQuantile((1 - 0.375) / 4.25));
 }
 
+// The sort against a plain stable sort by key on inputs that stress it:
+// ties (all, most, in pairs), both zeros, extremes, runs already in order
+// or reversed, keys that share their upper halves (alone, in runs around
+// the insertion sort's length, all of them), and several chains, whose
+// positions run on from chain to chain.
+TEST(Ranks, SortMatchesStableSortByKey) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    int64_t length;
+    double (*draw)(int64_t i, Draws& d);
+  } cases[] = {
+      {"none", 1, 0, [](int64_t, Draws&) { return 0.0; }},
+      {"one", 1, 1, [](int64_t, Draws&) { return -3.0; }},
+      {"two descending", 1, 2, [](int64_t i, Draws&) { return i == 0 ? 2.0 : 1.0; }},
+      {"two equal", 1, 2, [](int64_t, Draws&) { return 5.0; }},
+      {"16 spread", 1, 16, [](int64_t, Draws& d) { return d.Uniform() - 0.5; }},
+      {"17 spread", 1, 17, [](int64_t, Draws& d) { return d.Uniform() - 0.5; }},
+      {"63 spread", 1, 63, [](int64_t, Draws& d) { return (d.Uniform() - 0.5) * 1e3; }},
+      {"64 in four values", 1, 64, [](int64_t, Draws& d) { return std::floor(d.Uniform() * 4); }},
+      {"65 spread", 1, 65, [](int64_t, Draws& d) { return d.Uniform() * 1e-3; }},
+      {"all equal", 1, 3000, [](int64_t, Draws&) { return 3.5; }},
+      {"two values", 1, 3000, [](int64_t, Draws& d) { return d.Uniform() < 0.3 ? -1.0 : 1.0; }},
+      {"plus and minus zero", 1, 500, [](int64_t, Draws& d) { return d.Uniform() < 0.5 ? -0.0 : 0.0; }},
+      {"negatives", 1, 5000, [](int64_t, Draws& d) { return -d.Uniform() * 1e6; }},
+      {"extremes", 1, 2000,
+       [](int64_t, Draws& d) {
+         const double pick[] = {DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 0.0, -0.0,
+                                HUGE_VAL, -HUGE_VAL, 1.0, -1.0, 4 * DBL_TRUE_MIN};
+         return pick[d.Next() % (sizeof pick / sizeof pick[0])];
+       }},
+      {"in order", 1, 5000, [](int64_t i, Draws&) { return static_cast<double>(i) * 0.5 - 100; }},
+      {"reversed", 1, 5000, [](int64_t i, Draws&) { return 1e4 - static_cast<double>(i) * 0.25; }},
+      {"ten values", 1, 20000, [](int64_t, Draws& d) { return std::floor(d.Uniform() * 10); }},
+      {"most equal", 1, 100000,
+       [](int64_t i, Draws& d) { return i % 997 == 5 ? (d.Uniform() - 0.5) * 20 : 7.0; }},
+      {"last bit apart", 1, 4000,
+       [](int64_t, Draws& d) { return d.Uniform() < 0.5 ? 1.0 : std::nextafter(1.0, 2.0); }},
+      {"narrow band", 1, 30000, [](int64_t, Draws& d) { return 1 + d.Uniform() * 1e-12; }},
+      {"runs of about 16", 1, 20000,
+       [](int64_t, Draws& d) { return std::floor(d.Uniform() * 1250) + d.Uniform() * 1e-9; }},
+      {"runs of about 40", 1, 20000,
+       [](int64_t, Draws& d) { return -std::floor(d.Uniform() * 500) - d.Uniform() * 1e-9; }},
+      {"six decimals", 1, 50000, [](int64_t, Draws& d) { return std::round(d.Uniform() * 1e6) / 1e6; }},
+      {"wide exponents", 1, 20000, [](int64_t, Draws& d) { return std::ldexp(d.Uniform(), -static_cast<int>(d.Next() % 200)); }},
+      {"every 16th equal", 1, 5000, [](int64_t i, Draws& d) { return i % 16 == 0 ? 7.0 : d.Uniform() * 14; }},
+      {"every 16th in the middle", 1, 5000,
+       [](int64_t i, Draws& d) { return i % 16 == 0 ? 0.4 + 0.2 * d.Uniform() : d.Uniform(); }},
+      {"rare outliers", 1, 20000,
+       [](int64_t i, Draws& d) { return i % 1009 == 3 ? (i % 2 == 0 ? 1e300 : -1e300) : d.Uniform(); }},
+      {"three short chains", 3, 5, [](int64_t i, Draws&) { return static_cast<double>(i % 4); }},
+      {"four chains", 4, 9999, [](int64_t, Draws& d) { return std::round((d.Uniform() - 0.5) * 300) / 10; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draws d{11};
+    const int64_t n = c.count * c.length;
+    std::vector<std::vector<double>> chains(static_cast<size_t>(c.count));
+    std::vector<const double*> chain;
+    std::vector<SortedDraw> want;
+    for (auto& x : chains) {
+      for (int64_t i = 0; i < c.length; ++i) {
+        x.push_back(c.draw(i, d));
+        want.push_back({DrawKey(x.back()), static_cast<int32_t>(want.size())});
+      }
+      chain.push_back(x.data());
+    }
+    std::stable_sort(want.begin(), want.end(), [](const SortedDraw& a, const SortedDraw& b) { return a.key < b.key; });
+    std::vector<SortedDraw> sorted(static_cast<size_t>(n) + 1, SortedDraw{42, -1}), work(static_cast<size_t>(n));
+    SortDraws(chain.data(), c.count, c.length, sorted.data(), work.data());
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(sorted[i].key, want[i].key) << "entry " << i;
+      ASSERT_EQ(sorted[i].at, want[i].at) << "entry " << i;
+    }
+    EXPECT_EQ(sorted[static_cast<size_t>(n)].at, -1) << "nothing written beyond the n entries";
+  }
+}
+
 // Wichura's algorithm and the logarithm against values known to many digits.
 TEST(Ranks, NormalQuantileAndLogarithm) {
   struct {
