@@ -68,7 +68,7 @@ struct ChainCount {
   double rhat = 0, essbulk = 0;      // of the indicator of k over the first n sweeps; NaN: none
   int32_t compared = 0;              // m: sweeps of k compared per chain; 0: no R-hat
   NoRhat norhat = NoRhat::None;
-  int32_t lacking = -1;              // with norhat: the first chain lacking sweeps
+  int32_t lacking = 0;               // with norhat: the first chain lacking sweeps (set by the read)
   ChainParam param[kStoreRows];      // j = 1..3k
   ComponentOrder order[4][kMaxChains];  // slot 1..3, chain
   bool orderdiffers[4] = {};         // slot 1..3: a chain orders the components otherwise, and
@@ -84,7 +84,7 @@ struct Worst {
 struct ChainsStats {
   int32_t numchains = 0;
   int32_t numcounts = 0;   // min(kmax, 12)
-  StatsOptions options;
+  StatsOptions options{0, 0};  // the read's (zero before, as every member: no bytes in the program)
   int32_t length[kMaxChains] = {};
   int32_t shortest = 0;    // n: the shortest chain's sweeps
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k

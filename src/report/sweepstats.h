@@ -137,7 +137,7 @@ struct SeriesChecks {
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
   int32_t numbins = 0;    // bins of the programs' rule counted per parameter
-  StatsOptions options;
+  StatsOptions options{0, 0};       // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
 };

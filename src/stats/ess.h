@@ -44,10 +44,12 @@ constexpr int64_t kEssMaxLength = int64_t{1} << 22;
 // Most chains: the halves of 16 runs.
 constexpr int32_t kEssMaxChains = 32;
 
+// TooShort first: an Ess not yet estimated is all zero bytes, so tables of
+// them lie in zeroed memory.
 enum class EssState {
+  TooShort,  // fewer than 3 draws per chain, more than kEssMaxLength, or no chain
   Ok,        // `ess` holds the estimate
   Constant,  // every draw is the same: there is no autocorrelation, no estimate
-  TooShort,  // fewer than 3 draws per chain, more than kEssMaxLength, or no chain
   NoMemory,  // the transform could not be allocated
 };
 
