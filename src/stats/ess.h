@@ -28,7 +28,8 @@
 // allocated while an estimate runs and freed before it returns: for the
 // transform, 16 bytes per point of the padded length, 8 per point for its
 // twiddle factors and 8 per lag for the mean autocovariances: at most
-// 32 x 2^23 bytes (256 MiB) for the longest chain.
+// 32 x 2^23 bytes (256 MiB) for the longest chain; for bytes that are all
+// 0 or 1, their bits (1/8 byte per draw).
 #pragma once
 
 #include <cstdint>
