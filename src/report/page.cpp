@@ -75,6 +75,19 @@ void PutCountLink(Markup* m, int32_t k) {
   Close(m, "a");
 }
 
+void StartCountHeading(Markup* m, const char* id, int32_t k, const char* attributes) {
+  Put(m, "<section id=\"");
+  Put(m, id);
+  PutInt(m, k);
+  Put(m, "\"");
+  Put(m, attributes);
+  Put(m, ">\n<h2>k = ");
+  PutInt(m, k);
+  Put(m, k == 1 ? " component" : " components");
+}
+
+void EndCountHeading(Markup* m) { Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n"); }
+
 namespace {
 
 /* === Head and style === */

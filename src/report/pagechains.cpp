@@ -543,13 +543,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
     if (cc.sweeps[c] == 0) continue;
     char cls[kLineClassCap];
     LineClass(c + 1, cls);
-    Tag(m, "polyline");
-    Attr(m, "class", cls);
-    AttrInt(m, "data-chain", c + 1);
-    AttrCounts(m, p.bars, p.counts[c]);
-    Put(m, " points=\"");
-    PutBarPoints(m, a, p.bars, p.counts[c], 100.0 / cc.sweeps[c]);
-    Put(m, "\"><title>");
+    StartBarLine(m, a, p.bars, p.counts[c], 100.0 / cc.sweeps[c], cls, "data-chain", c + 1);
     PutChain(m, page, c);
     Put(m, ": ");
     PutGrouped(m, cc.sweeps[c]);
@@ -571,16 +565,13 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
 void WriteCount(Markup* m, const ChainsPage& page, int32_t k) {
   const ChainsStats& s = *page.stats;
   const ChainCount& cc = s.count[k];
-  Put(m, "<section id=\"k");
-  PutInt(m, k);
-  Put(m, "\">\n<h2>k = ");
-  PutInt(m, k);
-  Put(m, k == 1 ? " component: " : " components: ");
+  StartCountHeading(m, "k", k, "");
+  Put(m, ": ");
   PutGrouped(m, cc.total);
   Put(m, " sweeps of all the chains; R-hat of its share ");
   if (std::isnan(cc.rhat)) Put(m, "\u2013");
   else PutDecimals(m, cc.rhat, 3);
-  Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
+  EndCountHeading(m);
   WriteCompared(m, page, cc, k);
   WriteLabellings(m, page, cc, k);
   WriteCountTable(m, page, cc, k);

@@ -454,13 +454,8 @@ void WriteConstantLine(Markup* m, const Axes& a, const char* cls, int32_t j, dou
 // beyond the slot's common range in its tooltip.
 void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j, const char* cls) {
   const int32_t c = (j - 1) / 3 + 1;
-  Tag(m, "polyline");
-  Attr(m, "class", cls);
-  AttrInt(m, "data-j", j);
-  AttrCounts(m, o.bars, o.counts[c]);
-  Put(m, " points=\"");
-  PutBarPoints(m, a, o.bars, o.counts[c], 1);
-  Put(m, "\"><title>component ");
+  StartBarLine(m, a, o.bars, o.counts[c], 1, cls, "data-j", j);
+  Put(m, "component ");
   PutInt(m, c);
   if (o.counts[c].below + o.counts[c].above > 0) {
     Put(m, ": ");
@@ -682,6 +677,17 @@ void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
   AttrInt(m, "data-above", counts.above);
 }
 
+void StartBarLine(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale,
+                  const char* cls, const char* key, int32_t value) {
+  Tag(m, "polyline");
+  Attr(m, "class", cls);
+  AttrInt(m, key, value);
+  AttrCounts(m, bars, counts);
+  Put(m, " points=\"");
+  PutBarPoints(m, a, bars, counts, scale);
+  Put(m, "\"><title>");
+}
+
 void StartPanelTitle(Markup* m, const Axes& a, int32_t j) {
   StartText(m, "title", nullptr, a.left, a.top - 10);
   Put(m, "component ");
@@ -699,11 +705,7 @@ void LineClass(int32_t c, char* cls) {
 
 void WriteCountSection(Markup* m, const Page& page, int32_t k) {
   const CountView cv = ViewOfCount(page, k);
-  Put(m, "<section id=\"k");
-  PutInt(m, k);
-  Put(m, cv.values ? "\" data-bars=\"values\">\n<h2>k = " : "\" data-bars=\"plot\">\n<h2>k = ");
-  PutInt(m, k);
-  Put(m, k == 1 ? " component" : " components");
+  StartCountHeading(m, "k", k, cv.values ? " data-bars=\"values\"" : " data-bars=\"plot\"");
   if (page.counted && k <= ChartCounts(page)) {
     Put(m, ": ");
     PutSweeps(m, page.numsweeps[k]);
@@ -711,7 +713,7 @@ void WriteCountSection(Markup* m, const Page& page, int32_t k) {
     PutShare(m, page.numsweeps[k], TotalSweeps(page));
     Put(m, " of the run");
   }
-  Put(m, "<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
+  EndCountHeading(m);
   WriteCountSummary(m, page, k);
   if (cv.stats != nullptr) WriteSwitched(m, page, *cv.stats);
   WriteScaleNote(m, page, cv);

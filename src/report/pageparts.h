@@ -59,6 +59,12 @@ void AttrCountHref(Markup* m, int32_t k);
 // Writes the link to the section of count k: <a href="#kK">k = K</a>.
 void PutCountLink(Markup* m, int32_t k);
 
+// Opens a count's section and its heading: <section id="IDK"ATTRIBUTES>,
+// then <h2>k = K component(s). EndCountHeading ends the heading with the
+// link to the top of the page.
+void StartCountHeading(Markup* m, const char* id, int32_t k, const char* attributes);
+void EndCountHeading(Markup* m);
+
 // Whether count k has sweeps whose summary the page shows (page.stats set).
 bool HasSummary(const Page& page, int32_t k);
 
@@ -108,6 +114,12 @@ void AttrEdges(Markup* m, const Bars& bars);
 // ` data-counts="c1 c2 ..." data-below="n" data-above="n"`: the bars'
 // sweeps in full.
 void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts);
+
+// Opens one of several step lines drawn over each other, up to the start
+// of its tooltip: <polyline class="CLS" KEY="VALUE" data-counts=...
+// points="..."><title>, the points as PutBarPoints makes them.
+void StartBarLine(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale,
+                  const char* cls, const char* key, int32_t value);
 
 // How a summary cell shows its number: seven significant digits, a whole
 // number (an ESS), two significant digits (an MCSE) or three decimals (an

@@ -443,15 +443,13 @@ void WriteCountSummary(Markup* m, const Page& page, int32_t k) {
 
 void WriteSummarySection(Markup* m, const Page& page, int32_t k) {
   const CountStats& c = page.stats->count[k];
-  Put(m, "<section id=\"summary-k");
-  PutInt(m, k);
-  Put(m, "\">\n<h2>k = ");
-  PutInt(m, k);
-  Put(m, k == 1 ? " component: " : " components: ");
+  StartCountHeading(m, "summary-k", k, "");
+  Put(m, ": ");
   PutGrouped(m, c.numsweeps);
   Put(m, c.numsweeps == 1 ? " sweep, " : " sweeps, ");
   PutShare(m, c.numsweeps, TotalSweeps(page));
-  Put(m, " of the run; no histograms in the plot file<a class=\"up\" href=\"#top\">\u2191 top</a></h2>\n");
+  Put(m, " of the run; no histograms in the plot file");
+  EndCountHeading(m);
   WriteSummaryTable(m, page, c, k);
   Put(m, "</section>\n");
 }
