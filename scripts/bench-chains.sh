@@ -32,7 +32,7 @@ subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
 print("%.3f %d" % (r.ru_utime + r.ru_stime, r.ru_maxrss))' taskset -c "$cpu" "$@"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$root/scripts/bench-browser.sh"
 singles=() chains=() singlemem=() chainmem=()
 for ((r = 1; r <= reps; ++r)); do
   total=0 most=0
@@ -53,15 +53,5 @@ awk -v s="$s" -v c="$c" -v sm="$sm" -v cm="$cm" -v cpu="$cpu" 'BEGIN {
   printf "peak memory: the comparison %.1f MiB, a single report %.1f MiB: ratio %.2f (target at most 1.5)\n", cm / 1024, sm / 1024, cm / sm }'
 echo "the comparison page: $(stat -c %s ParHistos-chains.html) bytes, its JSON $(stat -c %s ParHistos-chains.json) bytes"
 command -v chromium >/dev/null || { echo "chromium missing, its time not measured"; exit 0; }
-printf '<!DOCTYPE html>\n<html><body></body></html>\n' >empty.html
-empty=() full=()
-for ((r = 1; r <= reps; ++r)); do
-  for page in empty.html ParHistos-chains.html; do
-    start=$(date +%s%N)
-    bash "$root/tests/report/shoot.sh" "$PWD/$page" "$PWD/shot.png" 1280,1000
-    ms=$(( ($(date +%s%N) - start) / 1000000 ))
-    if [[ $page == empty.html ]]; then empty+=("$ms"); else full+=("$ms"); fi
-  done
-done
-e=$(printf '%s\n' "${empty[@]}" | median) f=$(printf '%s\n' "${full[@]}" | median)
+read -r f e < <(shot_medians "$PWD/ParHistos-chains.html" "$reps" "$root")
 awk -v e="$e" -v f="$f" 'BEGIN { printf "Chromium to a screenshot (median): the comparison %.2f s, an empty page %.2f s: %.2f s more\n", f / 1000, e / 1000, (f - e) / 1000 }'

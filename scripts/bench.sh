@@ -37,19 +37,8 @@ for cpu in $(seq 0 $(($(nproc) - 1))); do
     "$build/tests/tools/genrun" "$work" \
     "${1:-5}" "${program32[@]}"
 done
-# Chromium's time to a screenshot of the page (1280 x 1000, as a screen
-# shows it) against an empty page's, alternately, medians.
+# Chromium's time to a screenshot of the page against an empty page's.
 command -v chromium >/dev/null || { echo "report: chromium missing, its time not measured"; exit 0; }
-printf '<!DOCTYPE html>\n<html><body></body></html>\n' >"$work/empty.html"
-median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-empty=() full=()
-for ((r = 1; r <= ${1:-5}; ++r)); do
-  for page in empty.html run/ParHistos.html; do
-    start=$(date +%s%N)
-    bash "$root/tests/report/shoot.sh" "$work/$page" "$work/shot.png" 1280,1000
-    ms=$(( ($(date +%s%N) - start) / 1000000 ))
-    if [[ $page == empty.html ]]; then empty+=("$ms"); else full+=("$ms"); fi
-  done
-done
-e=$(printf '%s\n' "${empty[@]}" | median) f=$(printf '%s\n' "${full[@]}" | median)
+source "$root/scripts/bench-browser.sh"
+read -r f e < <(shot_medians "$work/run/ParHistos.html" "${1:-5}" "$root")
 awk -v e="$e" -v f="$f" 'BEGIN { printf "Chromium to a screenshot (median): page %.2f s, empty page %.2f s: %.2f s more (target at most 1 s)\n", f / 1000, e / 1000, (f - e) / 1000 }'
