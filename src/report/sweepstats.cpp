@@ -20,7 +20,7 @@ uint8_t indicator[kSampleSeriesMax];  // the indicator of one k over the series
 // The diagnostics' work space, for the sweeps of one count. Their sorted
 // values go to `slotvalues`, each component's of one slot beside the
 // others', where the slot's overlay counts them once it knows its range
-// (only the sweeps of one count are ever kept: 8 bytes per value of it).
+// (one slot of one count at a time: 8 bytes per value of it).
 SortedDraw sortedspace[kStoreCols], workspace[kStoreCols];
 double slotvalues[kMaxComps * int64_t{kStoreCols}], zspace[kStoreCols], tablespace[kStoreCols + 1];
 uint64_t bitspace[BitWords(kStoreCols)];
