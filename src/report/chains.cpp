@@ -157,8 +157,8 @@ bool IndicatorsAcross(ChainsStats* s) {
     cc.rhat = IndicatorRhat(first, static_cast<uint8_t>(k));
     for (int32_t c = 0; c < s->numchains; ++c)
       for (int32_t i = 0; i < n; ++i) indicator[int64_t{c} * n + i] = series[c][i] == k ? 1 : 0;
-    cc.sharemcse = 100 * IndicatorMcse(ones);
-    const Ess e = EssOfChains(SplitChains(ones.draw, ones.count, ones.length));
+    Ess e;
+    cc.sharemcse = 100 * IndicatorMcse(ones, &e);
     cc.essbulk = e.state == EssState::Ok ? e.ess : kNone;
   }
   std::free(indicator);

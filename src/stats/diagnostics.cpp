@@ -129,7 +129,10 @@ double IndicatorRhat(const ByteChains& chains, uint8_t value) {
   return RhatOfMoments(means, variances, 2 * chains.count, half);
 }
 
-double IndicatorMcse(const ByteChains& indicators) {
+double IndicatorMcse(const ByteChains& indicators, Ess* ess) {
+  Ess unused;
+  if (ess == nullptr) ess = &unused;
+  *ess = Ess{};
   const int64_t n = indicators.length * indicators.count;
   int64_t ones = 0;
   for (int32_t c = 0; c < indicators.count; ++c)
@@ -137,8 +140,8 @@ double IndicatorMcse(const ByteChains& indicators) {
   if (n < 2 || ones == 0 || ones == n || indicators.count > kEssMaxChains / 2) return kNone;
   const double variance = static_cast<double>(ones) * static_cast<double>(n - ones) /
                           (static_cast<double>(n) * static_cast<double>(n - 1));
-  const Ess e = EssOfChains(SplitChains(indicators.draw, indicators.count, indicators.length));
-  return e.state == EssState::Ok ? std::sqrt(variance / e.ess) : kNone;
+  *ess = EssOfChains(SplitChains(indicators.draw, indicators.count, indicators.length));
+  return ess->state == EssState::Ok ? std::sqrt(variance / ess->ess) : kNone;
 }
 
 Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, bool withrhat,

@@ -81,5 +81,6 @@ double IndicatorRhat(const ByteChains& chains, uint8_t value);
 // posterior's mcse_mean of 0/1 `indicators` (count at most kEssMaxChains /
 // 2): their standard deviation (n - 1 denominator) over the square root of
 // the effective sample size of the split chains. NaN where they are
-// constant or too short for an estimate.
-double IndicatorMcse(const ByteChains& indicators);
+// constant or too short for an estimate. With `ess`, the effective sample
+// size it used goes there (TooShort where none was made).
+double IndicatorMcse(const ByteChains& indicators, Ess* ess = nullptr);
