@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/runfiles.h"
 #include "driver/parhistos.h"
 #include "histogram/histo.h"
 #include "histogram/plotfile.h"
@@ -42,9 +43,8 @@ char DataFolderInit[kFolderPathCap];
 char DataFolder1Par[kFolderPathCap];
 char DataFolderOut6[kFolderPathCap];
 const FolderFile kFolderFiles[] = {
-    {DataFolderInit, "/Init.d"}, {DataFolder1Par, "/1.Par"}, {DataFolderOut6, "/ParHistos.d"}};
+    {DataFolderInit, kInitSuffix}, {DataFolder1Par, kSampleSuffix}, {DataFolderOut6, kPlotSuffix}};
 
-constexpr const char kReadyFlag[] = "ReadyFileFlag.d";  // in the working directory
 constexpr const char kReadyFlagLabel[] = "the ready flag file";  // its name in messages
 
 // Writes a console text and shows it. A text that cannot be written (a

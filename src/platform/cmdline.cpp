@@ -66,7 +66,8 @@ int TakeDataFolder(const char* program, int argc, char** argv, char* folder, con
 }
 
 int UsageError(const char* program, const char* problem, const char* usage) {
-  PlatformPrintText(stderr, "%s: %s\nusage: %s %s\n", program, problem, program, usage);
+  if (usage == nullptr) PlatformPrintText(stderr, "%s: %s\n", program, problem);
+  else PlatformPrintText(stderr, "%s: %s\nusage: %s %s\n", program, problem, program, usage);
   return HoldConsoleAndReturn(2);
 }
 

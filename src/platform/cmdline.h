@@ -45,7 +45,8 @@ int TakeDataFolder(const char* program, int argc, char** argv, char* folder, con
 
 // Prints "program: problem" and the usage line "usage: program USAGE" on
 // standard error, holds the console and returns 2, the exit status of a bad
-// command line.
+// command line. A null `usage` leaves the usage line out: for a refusal
+// that the problem's own words say how to mend.
 int UsageError(const char* program, const char* problem, const char* usage = "DATAFOLDER");
 
 // Makes the console text written so far visible at once, also through a

@@ -233,6 +233,24 @@ int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
   return 0;
 }
 
+int PlatformFileIdentity(const char* path, FileIdentity* id) {
+  static WidePath name;
+  // No access asked: enough to read the identity, even of a file opened
+  // elsewhere; backup semantics open a folder too. Links are followed.
+  HANDLE handle = WidePathOf(path, &name)
+                      ? CreateFileW(name.text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                      : INVALID_HANDLE_VALUE;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info);
+  const DWORD code = GetLastError();
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!known) return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+  id->volume = info.dwVolumeSerialNumber;
+  id->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
+
 void PlatformHoldConsoleOnError() {
   DWORD processes[2];
   DWORD mode = 0;
@@ -397,6 +415,14 @@ int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime) {
   if (stat(path, &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
   *size = static_cast<int64_t>(st.st_size);
   *mtime = static_cast<int64_t>(st.st_mtime);
+  return 0;
+}
+
+int PlatformFileIdentity(const char* path, FileIdentity* id) {
+  struct stat st;
+  if (stat(path, &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
+  id->volume = static_cast<uint64_t>(st.st_dev);
+  id->index = static_cast<uint64_t>(st.st_ino);
   return 0;
 }
 

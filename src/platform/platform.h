@@ -47,6 +47,17 @@ constexpr int kPlatformPathCap = 32760;
 constexpr int kPlatformPathCap = 4096;
 #endif
 
+// What ends a folder's name in a path, and whether file names that differ
+// only in the case of ASCII letters are one name: on Windows "/", "\" and
+// the drive's ":", case folded; elsewhere "/" alone, case kept.
+#if defined(_WIN32)
+inline constexpr char kPlatformSeparators[] = "/\\:";
+inline constexpr bool kPlatformNamesFoldCase = true;
+#else
+inline constexpr char kPlatformSeparators[] = "/";
+inline constexpr bool kPlatformNamesFoldCase = false;
+#endif
+
 // Writes the `len` bytes at `text` (UTF-8) to `stream`, standard output or
 // standard error: the one way the programs' console texts leave them.
 // Buffered as the stream is; a failure stays in the stream (ferror), for
@@ -87,6 +98,19 @@ FILE* PlatformOpenRead(const char* path);
 // 1970-01-01 00:00 UTC) of the file at `path`. Returns 0, ENOENT when there
 // is no such file (or no folder on its way), or another errno.
 int PlatformFileFacts(const char* path, int64_t* size, int64_t* mtime);
+
+// Who a file or folder is, whatever its name: links followed, then the
+// device and inode on POSIX, the volume serial number and file ID on
+// Windows. Two names with equal identities are one file (hard links too).
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Sets *id to the identity of the file or folder at `path`. Returns 0,
+// ENOENT when there is none (or no folder on its way), or another errno.
+int PlatformFileIdentity(const char* path, FileIdentity* id);
 
 // Call after an error message. On Windows, when this process is the one
 // process attached to its console (a window of its own that closes with it,

@@ -7,6 +7,7 @@
 
 #include "platform/utf8.h"
 #include "report/markup.h"
+#include "report/ownfiles.h"
 #include "report/pageparts.h"
 #include "report/pagechains.h"
 #include "report/pagetext.h"
@@ -364,6 +365,7 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   Markup* m = &markup;
   const ChainsStats& s = *page.stats;
   Put(m, "{");
+  Put(m, kJsonMark);
   Key(m, "version");
   JsonString(m, page.version);
   Put(m, ",\"folders\":");
@@ -411,6 +413,7 @@ int JsonWrite(FILE* stream, const Page& page) {
   Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   Put(m, "{");
+  Put(m, kJsonMark);
   Key(m, "version");
   JsonString(m, page.version);
   Put(m, ",");

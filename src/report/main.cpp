@@ -27,7 +27,8 @@
 // reads each one's Init.d and 1.Par and writes the comparison page PAGE
 // (default ParHistos-chains.html in the working folder) and its numbers
 // beside it (PAGE with .json for .html), the same safe way; never anything
-// in a chain's folder.
+// in a chain's folder, under a run's file name, or over a file that it did
+// not write (report/ownfiles.h).
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. A missing plot file or sample file leaves its part
@@ -42,6 +43,7 @@
 #include <iterator>
 
 #include "common/failure.h"
+#include "common/runfiles.h"
 #include "common/version.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
@@ -50,6 +52,7 @@
 #include "platform/platform.h"
 #include "report/chains.h"
 #include "report/jsonout.h"
+#include "report/ownfiles.h"
 #include "report/page.h"
 #include "report/pagechains.h"
 #include "report/plotmatch.h"
@@ -67,9 +70,9 @@ char DataFolder1Par[kFolderPathCap];
 char DataFolderPlot[kFolderPathCap];
 char DataFolderPage[kFolderPathCap];
 char DataFolderJson[kFolderPathCap];
-const FolderFile kFolderFiles[] = {{DataFolderInit, "/Init.d"},
-                                   {DataFolder1Par, "/1.Par"},
-                                   {DataFolderPlot, "/ParHistos.d"},
+const FolderFile kFolderFiles[] = {{DataFolderInit, kInitSuffix},
+                                   {DataFolder1Par, kSampleSuffix},
+                                   {DataFolderPlot, kPlotSuffix},
                                    {DataFolderPage, "/ParHistos.html"},
                                    {DataFolderJson, "/ParHistos.json"}};
 
@@ -133,7 +136,7 @@ int PrintInfo(const char* option) {
         "with its numbers in ParHistos-chains.json beside it: whether the chains\n"
         "agree (R-hat below 1.01 and bulk ESS above 400 for every quantity), the\n"
         "shares of k of each chain, and each parameter's values chain by chain. It\n"
-        "writes nothing in the chains' folders.\n"
+        "writes nothing in the chains' folders, and replaces no file it did not write.\n"
         "\n"
         "Options, before or after the folders:\n"
         "--names FIRST,SECOND,THIRD  names of the three parameter slots (the first,\n"
@@ -413,24 +416,11 @@ const char kChainsPage[] = "ParHistos-chains.html";
 constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see report/chains.h
 ChainsPage chainspage;
 
-// `path` without a leading "./" and trailing separators, into `out`
-// (kFolderPathCap bytes): "." for the working folder. Tells a folder given
-// twice by its name, and a page inside a chain's folder; other spellings of
-// one folder are found by their sweeps (ChainsRead).
-void Normalised(const char* path, char* out) {
-  while (path[0] == '.' && (path[1] == '/' || path[1] == '\\')) path += 2;
-  size_t len = std::strlen(path);
-  while (len > 1 && (path[len - 1] == '/' || path[len - 1] == '\\')) --len;
-  if (len == 0) {
-    std::strcpy(out, ".");
-    return;
-  }
-  std::memcpy(out, path, len);
-  out[len] = '\0';
-}
+FileIdentity ChainId[kMaxChains];  // each chain's folder; volume and index 0 where it cannot be told
 
 // The page's path and its JSON's, from -o or the default; the JSON's is
-// the page's with .json for a final .html, or .json added.
+// the page's with .json for a final .html, or .json added. Neither may be
+// a run's file, lie in a chain's folder or replace a file of another's.
 int ChainsOutputPaths() {
   const char* target = options.pagepath != nullptr ? options.pagepath : kChainsPage;
   const size_t len = std::strlen(target);
@@ -440,37 +430,24 @@ int ChainsOutputPaths() {
   std::strcpy(ChainsPagePath, target);
   const bool html = len >= 5 && std::strcmp(target + len - 5, ".html") == 0;
   std::snprintf(ChainsJsonPath, sizeof ChainsJsonPath, "%.*s.json", static_cast<int>(html ? len - 5 : len), target);
-  // The page's folder: its path up to the last separator, or ".".
-  char folder[kFolderPathCap], own[kFolderPathCap], chain[kFolderPathCap];
-  const char* slash = std::strrchr(target, '/');
-  if (const char* back = std::strrchr(target, '\\'); back != nullptr && (slash == nullptr || back > slash)) slash = back;
-  std::snprintf(folder, sizeof folder, "%.*s", slash == nullptr ? 1 : static_cast<int>(slash - target + 1),
-                slash == nullptr ? "." : target);
-  Normalised(folder, own);
-  for (int32_t c = 0; c < options.numfolders; ++c) {
-    Normalised(options.folders[c], chain);
-    if (std::strcmp(own, chain) == 0)
-      return UsageError(kProgram, "the comparison page would go into a chain's folder, which it never writes to: "
-                        "give another place with -o PAGE", kUsage);
-  }
+  for (const char* path : {ChainsPagePath, ChainsJsonPath})
+    if (const char* why = OutputRefusal(path, ChainId, options.numfolders)) return UsageError(kProgram, why, nullptr);
   return 0;
 }
 
-// The paths of every chain's files, each folder checked as one folder is.
+// The paths of every chain's files, each folder checked as one folder is,
+// and no folder given twice, however spelt.
 int ChainsPaths(const char* program0) {
-  char name[kFolderPathCap], other[kFolderPathCap];
   for (int32_t c = 0; c < options.numfolders; ++c) {
-    const FolderFile files[] = {{ChainInit[c], "/Init.d"}, {Chain1Par[c], "/1.Par"}};
+    const FolderFile files[] = {{ChainInit[c], kInitSuffix}, {Chain1Par[c], kSampleSuffix}};
     char* argv[] = {const_cast<char*>(program0), const_cast<char*>(options.folders[c])};
     if (int status = TakeDataFolder(kProgram, 2, argv, ChainName[c], files, std::size(files), kUsage)) return status;
-    Normalised(options.folders[c], name);
+    if (PlatformFileIdentity(options.folders[c], &ChainId[c]) != 0) continue;  // its reading says why
     for (int32_t d = 0; d < c; ++d) {
-      Normalised(options.folders[d], other);
-      if (std::strcmp(name, other) == 0) {
-        char problem[kPlatformTextCap / 2];
-        std::snprintf(problem, sizeof problem, "the same data folder twice: %.200s", options.folders[c]);
-        return UsageError(kProgram, problem, kUsage);
-      }
+      if (!(ChainId[d] == ChainId[c])) continue;
+      char problem[kPlatformTextCap / 2];
+      std::snprintf(problem, sizeof problem, "the same data folder twice: %.200s", options.folders[c]);
+      return UsageError(kProgram, problem, kUsage);
     }
   }
   return ChainsOutputPaths();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "report/ownfiles.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
 
@@ -311,8 +312,9 @@ void WriteHeading(Markup* m, const Page& page) {
 
 void WritePageHead(Markup* m, const char* name, const char* title, const char* style) {
   Put(m, "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-         "<meta charset=\"utf-8\"/>\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
+         "<meta charset=\"utf-8\"/>\n");
+  Put(m, kPageMark);
+  Put(m, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
   PutText(m, name);
   Put(m, title);
   Put(m, "</title>\n<style>\n");

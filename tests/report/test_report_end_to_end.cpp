@@ -71,7 +71,7 @@ TEST(Report, AGoodRunWritesThePageAndNothingElse) {
   auto after = Take(dir.path);
   const std::string page = after["d/ParHistos.html"];
   EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
-  EXPECT_TRUE(after["d/ParHistos.json"].starts_with("file: {\"version\":")) << after["d/ParHistos.json"].substr(0, 40);
+  EXPECT_TRUE(after["d/ParHistos.json"].starts_with("file: {\"generator\":\"parhistos-report\",\"version\":")) << after["d/ParHistos.json"].substr(0, 40);
   after["d/ParHistos.html"] = before.at("d/ParHistos.html");
   after.erase("d/ParHistos.json");
   EXPECT_TRUE(SameSnapshot(before, after)) << "the page and its numbers are the only changes";
@@ -483,6 +483,11 @@ void MakeChains(const fs::path& dir) {
   WriteRun(dir / "c", 2, "2\n2\n0.2 1.2 2.1\n0.8 3.3 1.2\n1\n1.0 2.4 0.8\n");
 }
 
+// An earlier comparison of this program: its mark in its first bytes.
+const std::string kEarlierChains =
+    "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+    "<meta name=\"generator\" content=\"parhistos-report\"/>\n<title>earlier</title>\n";
+
 TEST(ReportChains, TwoOrMoreFoldersWriteOneComparisonBesideThemAndNothingInThem) {
   TempDir dir;
   MakeChains(dir.path);
@@ -494,7 +499,7 @@ TEST(ReportChains, TwoOrMoreFoldersWriteOneComparisonBesideThemAndNothingInThem)
   auto after = Take(dir.path);
   const std::string page = after["ParHistos-chains.html"], json = after["ParHistos-chains.json"];
   EXPECT_TRUE(page.starts_with("file: <!DOCTYPE html>\n")) << page.substr(0, 40);
-  EXPECT_TRUE(json.starts_with("file: {\"version\":")) << json.substr(0, 40);
+  EXPECT_TRUE(json.starts_with("file: {\"generator\":\"parhistos-report\",\"version\":")) << json.substr(0, 60);
   EXPECT_NE(json.find("\"folders\":[\"a\",\"b\",\"c\"]"), std::string::npos) << json.substr(0, 200);
   // So few sweeps give no R-hat of a parameter, and say why.
   EXPECT_NE(json.find("\"no_rhat\":\"a chain has too few sweeps of k\""), std::string::npos);
@@ -549,7 +554,7 @@ TEST(ReportChains, ErrorsLeaveEveryFileAsItWas) {
     WriteRun(dir.path / "copy", 2, kFiveRecords);
     WriteRun(dir.path / "empty", 2, "0\n");
     WriteRun(dir.path / "bad", 2, "2\n1\n1.0 x 0.5\n");
-    WriteFile(dir.path / "ParHistos-chains.html", kEarlierPage);
+    WriteFile(dir.path / "ParHistos-chains.html", kEarlierChains);
     const auto before = Take(dir.path);
     RunResult r = RunProgram(REPORT, c.args, dir.path);
     EXPECT_EQ(r.status, c.status);
@@ -557,5 +562,71 @@ TEST(ReportChains, ErrorsLeaveEveryFileAsItWas) {
     if (c.status == 1) ExpectOneErrorLine(r, c.err);
     for (const auto& part : c.err) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     EXPECT_TRUE(SameSnapshot(before, Take(dir.path))) << "nothing written";
+  }
+}
+
+// The comparison never replaces what it did not write: not a run's file,
+// not anything in a chain's folder however that folder is named (a link, a
+// relative or absolute name, the working folder), not a file of the user's
+// (a hard link to a chain's sample file among them). Its own earlier
+// comparison, and one of version 1.1 before the marks, it replaces.
+TEST(ReportChains, NothingOfTheUsersIsReplaced) {
+  const struct {
+    const char* name;
+    const char* cwd;  // "" or a folder of the test's, in which the report runs
+    std::vector<std::string> args;  // "ABS" stands for the test folder's absolute path
+    int status;
+    const char* err;  // part of the one error line
+    const char* written;  // the page written, relative to the test folder, for status 0
+  } cases[] = {
+      {"a link to a chain, then its 1.Par", "", {"-o", "link/1.Par", "a", "b"}, 2, "link/1.Par: is named as a run's file (1.Par)", ""},
+      {"a link to a chain, then a new name", "", {"-o", "link/cmp.html", "a", "b"}, 2, "link/cmp.html: the comparison would go into a chain's folder", ""},
+      {"another run's sample file", "", {"-o", "other/1.Par", "a", "b"}, 2, "other/1.Par: is named as a run's file", ""},
+      {"another run's plot file", "", {"-o", "other/ParHistos.d", "a", "b"}, 2, "is named as a run's file (ParHistos.d)", ""},
+      {"the ready flag", "", {"-o", "ReadyFileFlag.d", "a", "b"}, 2, "is named as a run's file (ReadyFileFlag.d)", ""},
+      {"a file of the user's", "", {"-o", "notes.html", "a", "b"}, 2, "notes.html: is there and was not written by parhistos-report", ""},
+      {"a JSON of the user's beside the page", "", {"-o", "mine.html", "a", "b"}, 2, "mine.json: is there and was not written", ""},
+      {"a hard link to a chain's 1.Par", "", {"-o", "hard.html", "a", "b"}, 2, "hard.html: is there and was not written", ""},
+      {"in a chain, by .", "a", {".", "../b"}, 2, "ParHistos-chains.html: the comparison would go into a chain's folder", ""},
+      {"in a chain, by ../a", "a", {"../a", "../b"}, 2, "would go into a chain's folder", ""},
+      {"in a chain, by a link", "a", {"../link", "../b"}, 2, "would go into a chain's folder", ""},
+      {"in a chain, by its absolute name", "a", {"ABS/a", "ABS/b"}, 2, "would go into a chain's folder", ""},
+      {"in a chain, by -o ./x.html", "a", {"-o", "./x.html", "ABS/a", "../b"}, 2, "would go into a chain's folder", ""},
+      {"the report's own earlier comparison", "", {"a", "b"}, 0, "", "ParHistos-chains.html"},
+      {"a comparison of version 1.1", "", {"-o", "old.html", "a", "b"}, 0, "", "old.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeChains(dir.path);
+    WriteRun(dir.path / "other", 2, kFiveRecords);
+    fs::create_directory_symlink("a", dir.path / "link");
+    fs::create_hard_link(dir.path / "a" / "1.Par", dir.path / "hard.html");
+    WriteFile(dir.path / "notes.html", "my notes\n");
+    WriteFile(dir.path / "mine.json", "{\"mine\":1}\n");
+    WriteFile(dir.path / "ParHistos-chains.html", kEarlierChains);
+    WriteFile(dir.path / "old.html",
+              "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+              "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+              "<title>ParHistos comparison of 2 chains</title>\n");
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+      if (arg.starts_with("ABS")) arg = dir.path.string() + arg.substr(3);
+      args.push_back(arg);
+    }
+    auto before = Take(dir.path);
+    const RunResult r = RunProgram(REPORT, args, dir.path / c.cwd);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      ExpectOneErrorLine(r, {c.err, "-o PAGE"});
+      EXPECT_TRUE(SameSnapshot(before, Take(dir.path))) << "nothing written";
+      continue;
+    }
+    auto after = Take(dir.path);
+    const std::string page = c.written, json = page.substr(0, page.size() - 5) + ".json";
+    EXPECT_NE(after[page].find("<meta name=\"generator\" content=\"parhistos-report\"/>"), std::string::npos);
+    EXPECT_TRUE(after[json].starts_with("file: {\"generator\":\"parhistos-report\",")) << after[json].substr(0, 40);
+    for (const std::string& name : {page, json}) before.erase(name), after.erase(name);
+    EXPECT_TRUE(SameSnapshot(before, after)) << "the page and its numbers are the only changes";
   }
 }
