@@ -43,7 +43,7 @@ uint32_t ProcessId();
 FILE* OpenExclusive(const char* name, const char* target, Entry* entry, int* err);
 int TargetWritable(const char* target);  // 0, or the errno of opening it for writing
 const char* MoveOver(const char* from, const char* to);
-void RemoveFile(const char* name);
+int RemoveFile(const char* name);  // 0, or the errno of the failure
 
 bool IsFree(const Entry& e) { return e.name[0] == '\0'; }
 
@@ -174,22 +174,29 @@ Failure PendingWriteFailure(const PendingFile& file, int err) {
   return f;
 }
 
-bool PendingFinish(PendingFile* file, int writeerr, Failure* failure) {
+bool PendingClose(PendingFile* file, int writeerr, Failure* failure) {
   const int closeerr = CloseEntry(file->entry);
   file->stream = nullptr;
-  if (writeerr != 0 || closeerr != 0) {
-    *failure = PendingWriteFailure(*file, writeerr != 0 ? writeerr : closeerr);
-    return false;
-  }
-  if (const char* why = CommitEntry(file->entry, file->target)) {
-    *failure = Worded(*file, "cannot replace", 0);
-    failure->systext = why;
-    failure->resultfile = table[file->entry].name;
-    LeaveEntry(file->entry);
-    return false;
-  }
-  return true;
+  if (writeerr == 0 && closeerr == 0) return true;
+  *failure = PendingWriteFailure(*file, writeerr != 0 ? writeerr : closeerr);
+  return false;
 }
+
+bool PendingCommit(PendingFile* file, Failure* failure) {
+  const char* why = CommitEntry(file->entry, file->target);
+  if (why == nullptr) return true;
+  *failure = Worded(*file, "cannot replace", 0);
+  failure->systext = why;
+  failure->resultfile = table[file->entry].name;
+  LeaveEntry(file->entry);
+  return false;
+}
+
+bool PendingFinish(PendingFile* file, int writeerr, Failure* failure) {
+  return PendingClose(file, writeerr, failure) && PendingCommit(file, failure);
+}
+
+int PendingRemoveTarget(const PendingFile& file) { return RemoveFile(file.target); }
 
 void PendingDiscardAll() {
   PlatformDeferInterrupts();
@@ -262,9 +269,10 @@ const char* MoveOver(const char* from, const char* to) {
   return WindowsErrorText(GetLastError());
 }
 
-void RemoveFile(const char* name) {
+int RemoveFile(const char* name) {
   static WidePath widename;
-  if (WidePathOf(name, &widename)) DeleteFileW(widename.text);
+  if (!WidePathOf(name, &widename)) return ErrnoOf(GetLastError());
+  return DeleteFileW(widename.text) ? 0 : ErrnoOf(GetLastError());
 }
 
 int TargetWritable(const char* target) {
@@ -317,7 +325,7 @@ const char* MoveOver(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? nullptr : std::strerror(errno);
 }
 
-void RemoveFile(const char* name) { unlink(name); }
+int RemoveFile(const char* name) { return unlink(name) == 0 ? 0 : errno; }
 
 int TargetWritable(const char* target) {
   if (access(target, W_OK) == 0) return 0;

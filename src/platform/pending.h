@@ -65,17 +65,25 @@ bool PendingCreate(PendingFile* file, Failure* failure);
 // temporary file, so the message names the target the user knows.
 Failure PendingWriteFailure(const PendingFile& file, int err);
 
-// Takes the written `file` to its target, the one way a result is finished:
-// closes its stream and checks it, then moves the file over the target by
-// one rename, replacing an existing file. `writeerr` is the errno of a write
-// that failed earlier (the caller's first), or 0. Returns true, or false
-// with `failure`:
-// - a write or the close failed: as PendingWriteFailure; the file stays
-//   pending, to be removed when the run ends;
-// - the rename failed: "<target>: cannot replace <label>: <system text>;
-//   result kept in <temporary name>"; the finished file is left in place
-//   under its temporary name when the run ends.
+// Closes the written `file`'s stream and checks it; the file stays pending.
+// `writeerr` is the errno of a write that failed earlier (the caller's
+// first), or 0. Returns true, or false with `failure` as
+// PendingWriteFailure; the file is then removed when the run ends.
+bool PendingClose(PendingFile* file, int writeerr, Failure* failure);
+
+// Moves the closed `file` over its target by one rename, replacing an
+// existing file. Returns true, or false with `failure` reading "<target>:
+// cannot replace <label>: <system text>; result kept in <temporary name>":
+// the finished file is left in place under its temporary name.
+bool PendingCommit(PendingFile* file, Failure* failure);
+
+// Takes the written `file` to its target, the one way a lone result is
+// finished: PendingClose, then PendingCommit.
 bool PendingFinish(PendingFile* file, int writeerr, Failure* failure);
+
+// Removes the existing target of `file`, a result that a companion just
+// committed would contradict. Returns 0, or the errno (ENOENT: none there).
+int PendingRemoveTarget(const PendingFile& file);
 
 // Closes and removes every pending file, but those to be left in place, and
 // forgets them all: the run failed.

@@ -360,8 +360,10 @@ void CheckMatch() {
 }
 
 // Writes a page and its JSON under their temporary names by `writepage` and
-// `writejson` (each returns its first write error) and moves them into
-// place, the page first.
+// `writejson` (each returns its first write error), checks both, and only
+// then moves them into place, the page first: a failed write or close
+// changes nothing. Where the JSON cannot follow the page, the earlier JSON,
+// which the new page contradicts, is removed, and the failure says so.
 bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(FILE*), int (*writejson)(FILE*),
                   Failure* failure) {
   if (!PendingMayReplace(pagefile, failure) || !PendingMayReplace(jsonfile, failure) ||
@@ -369,7 +371,16 @@ bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(F
     return false;
   const int pageerr = writepage(pagefile.stream);
   const int jsonerr = writejson(jsonfile.stream);
-  return PendingFinish(&pagefile, pageerr, failure) && PendingFinish(&jsonfile, jsonerr, failure);
+  if (!PendingClose(&pagefile, pageerr, failure) || !PendingClose(&jsonfile, jsonerr, failure) ||
+      !PendingCommit(&pagefile, failure))
+    return false;
+  if (PendingCommit(&jsonfile, failure)) return true;
+  const int err = PendingRemoveTarget(jsonfile);
+  failure->note = err == 0 || err == ENOENT ? "the new page is in place; the earlier numbers, which it contradicts, "
+                                               "were removed"
+                                             : "the new page is in place; the earlier numbers, which it contradicts, "
+                                               "could not be removed either";
+  return false;
 }
 
 bool WritePage(Failure* failure) {

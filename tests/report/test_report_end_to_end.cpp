@@ -386,6 +386,53 @@ TEST(Report, APageThatCannotReplaceTheOldOneIsKeptAndNamed) {
   EXPECT_TRUE(fs::exists(dir.path / "d" / "ParHistos.html" / "inside"));
 }
 
+// The page and its JSON are closed and checked before either is moved into
+// place: where one of them fails at its close (a full disk, by a preloaded
+// fclose), both earlier files stay as they were, so they still agree. Where
+// the JSON cannot follow the page into place, the failure says that the
+// page is new.
+TEST(Report, ThePageAndItsJsonAreReplacedTogetherOrNotAtAll) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* failing;  // the file whose close fails
+    const char* err;
+  } cases[] = {
+      {"the JSON's close", {"d"}, "ParHistos.json.tmp-", "d/ParHistos.json: cannot write the report's numbers: "
+                                                          "No space left on device; nothing was changed\n"},
+      {"the page's close", {"d"}, "ParHistos.html.tmp-", "d/ParHistos.html: cannot write the report: "
+                                                          "No space left on device; nothing was changed\n"},
+      {"the comparison's JSON", {"d", "e"}, "ParHistos-chains.json.tmp-", "ParHistos-chains.json: cannot write "
+                                                                          "the comparison's numbers: No space left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeRun(dir.path);
+    WriteRun(dir.path / "e", 2, "2\n2\n0.2 1.2 2.1\n0.8 3.3 1.2\n1\n1.0 2.4 0.8\n");
+    WriteFile(dir.path / "d" / "ParHistos.json", "{\"generator\":\"parhistos-report\",\"earlier\":1}\n");
+    WriteFile(dir.path / "ParHistos-chains.html", "<meta name=\"generator\" content=\"parhistos-report\"/>\n");
+    WriteFile(dir.path / "ParHistos-chains.json", "{\"generator\":\"parhistos-report\",\"earlier\":1}\n");
+    const auto before = Take(dir.path);
+    const RunResult r = RunProgram(REPORT, c.args, dir.path, "",
+                                   {std::string("LD_PRELOAD=") + FAILCLOSE, std::string("FAILCLOSE_MATCH=") + c.failing,
+                                    "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(r.status, 1);
+    ExpectOneErrorLine(r, {c.err});
+    EXPECT_TRUE(SameSnapshot(before, Take(dir.path))) << "both earlier files as they were";
+  }
+  // The JSON's place taken by a folder: the new page stands, and the line says so.
+  TempDir dir;
+  MakeRun(dir.path);
+  fs::create_directories(dir.path / "d" / "ParHistos.json" / "inside");
+  const RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, {"d/ParHistos.json: cannot replace the report's numbers: Is a directory; the new page is "
+                         "in place; the earlier numbers, which it contradicts, could not be removed either; "
+                         "result kept in d/ParHistos.json.tmp-"});
+  EXPECT_NE(ReadFile(dir.path / "d" / "ParHistos.html"), kEarlierPage);
+}
+
 // A page cut short by a full disk (here a file size limit) names the page the
 // user knows, not the temporary file that the run removes, and changes nothing.
 TEST(Report, APageThatCannotBeWrittenChangesNothing) {
