@@ -13,9 +13,13 @@
 # - the comparison of four chains, one with another labelling (below): its
 #   verdict, its shares chart and a count's per-chain histograms, each
 #   check failing with its part taken out.
-# A blank page must fail the same checks.
+# A blank page must fail the same checks. Every screenshot comes from one
+# browser, started once (cdp.py).
 # Usage: check_browser.sh REPORT PARHISTOS50 SOURCE_DIR
 source "$(dirname "$0")/example.sh" "$@"
+export PH_BROWSER=$tmp/browser
+trap 'python3 "$here/cdp.py" stop "$PH_BROWSER"; rm -rf "$tmp"' EXIT
+python3 "$here/cdp.py" start "$PH_BROWSER"
 "$ph50" run1 </dev/null >/dev/null
 "$report" run1 </dev/null >/dev/null
 python3 "$here/make_run.py" mixture mixture

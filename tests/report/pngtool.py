@@ -26,6 +26,38 @@ stack: writes TOP.png above BOTTOM.png (of the same width) to OUT.png, as RGB.
 import struct
 import sys
 import zlib
+from collections import Counter
+
+
+def add_bytes(a, b):
+    """The bytes of a and b added one by one, mod 256: in one sum of two
+    large integers, the carries kept from crossing the bytes (the only
+    filter Chromium uses when it encodes for speed, Up, in C speed)."""
+    n = len(a)
+    low, high = int.from_bytes(b"\x7f" * n, "big"), int.from_bytes(b"\x80" * n, "big")
+    x, y = int.from_bytes(a, "big"), int.from_bytes(b, "big")
+    return (((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(n, "big")
+
+
+def pixels(row, bpp):
+    """The colours of a row's pixels, counted: {(r, g, b): n}."""
+    counts = Counter(zip(*[iter(row)] * bpp))
+    if bpp == 3:
+        return counts
+    rgb = Counter()
+    for pixel, n in counts.items():
+        rgb[pixel[:3]] += n
+    return rgb
+
+
+def count_rows(rows, bpp):
+    """Each row's colours counted, a row seen before taken from the first."""
+    seen, counted = {}, []
+    for row in rows:
+        if row not in seen:
+            seen[row] = pixels(row, bpp)
+        counted.append(seen[row])
+    return counted
 
 
 def decode(path):
@@ -55,7 +87,7 @@ def decode(path):
             for i in range(bpp, stride):
                 line[i] = (line[i] + line[i - bpp]) & 255
         elif kind == 2:
-            line = bytearray((a + b) & 255 for a, b in zip(line, previous))
+            line = bytearray(add_bytes(line, previous))
         elif kind == 3:
             for i in range(stride):
                 left = line[i - bpp] if i >= bpp else 0
@@ -90,9 +122,8 @@ def encode(path, width, rows, bpp):
 def rules(path, hexrgb):
     width, _, bpp, rows = decode(path)
     rgb = bytes.fromhex(hexrgb)
-    for y, row in enumerate(rows):
-        near = sum(1 for i in range(0, len(row), bpp)
-                   if all(abs(row[i + c] - rgb[c]) <= 4 for c in range(3)))
+    for y, counts in enumerate(count_rows(rows, bpp)):
+        near = sum(n for c, n in counts.items() if all(abs(c[i] - rgb[i]) <= 4 for i in range(3)))
         if near * 10 >= width * 9:
             print(y)
 
@@ -113,11 +144,9 @@ def stack(out, top, bottom):
 
 def colours(path, wanted):
     width, height, bpp, rows = decode(path)
-    counts = {}
-    for row in rows:
-        for i in range(0, len(row), bpp):
-            pixel = row[i:i + 3]
-            counts[pixel] = counts.get(pixel, 0) + 1
+    counts = Counter()
+    for row_counts in count_rows(rows, bpp):
+        counts.update(row_counts)
     total = width * height
     report = "%d x %d pixels, %d colours" % (width, height, len(counts))
     status = 0 if len(counts) > 1 else 1
