@@ -18,6 +18,7 @@ largest relative difference of each quantity; exits 1 on the first
 disagreement.
 """
 import json
+import hashlib
 import math
 import os
 import subprocess
@@ -35,15 +36,26 @@ def fail(message):
 
 
 def run_posterior(script, quantities):
-    """{name: {ess_bulk, ess_tail, mcse_mean, ess_mean, rhat}} by posterior."""
+    """{name: {ess_bulk, ess_tail, mcse_mean, ess_mean, rhat}} by posterior.
+    R's answer for the same draws is kept in the working folder (a check's
+    own temporary folder), so that the checks of deliberately broken JSON
+    files beside a good one ask R once."""
     text = "".join("%s %d %s\n" % (name, chains, " ".join(repr(float(v)) for v in values))
                    for name, chains, values in quantities)
-    done = subprocess.run(["Rscript", script], input=text, capture_output=True, text=True)
-    if done.returncode != 0:
-        fail("Rscript failed: " + done.stderr[-2000:])
+    kept = "posterior-%s.txt" % hashlib.sha256(text.encode()).hexdigest()[:32]
+    if os.path.exists(kept):
+        answer = open(kept).read()
+    else:
+        done = subprocess.run(["Rscript", script], input=text, capture_output=True, text=True)
+        if done.returncode != 0:
+            fail("Rscript failed: " + done.stderr[-2000:])
+        answer = done.stdout
+        with open(kept + ".tmp", "w") as f:
+            f.write(answer)
+        os.replace(kept + ".tmp", kept)
     keys = ("ess_bulk", "ess_tail", "mcse_mean", "ess_mean", "rhat")
     out = {}
-    for line in done.stdout.splitlines():
+    for line in answer.splitlines():
         fields = line.split()
         out[fields[0]] = {k: (None if v == "NA" else float(v)) for k, v in zip(keys, fields[1:])}
     return out
