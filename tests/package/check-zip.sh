@@ -56,6 +56,7 @@ for program in "$@"; do
   grep -q "$program\.exe" "$readme" || ph_fail "README.txt does not describe $program.exe"
 done
 grep -qF 'examples\run1' "$readme" || ph_fail "README.txt does not show how to run the example"
+grep -qF 'examples\chains' "$readme" || ph_fail "README.txt does not show how to compare the example chains"
 for status in 0 1 2; do
   grep -q "^  $status  " "$readme" || ph_fail "README.txt does not explain exit status $status"
 done
