@@ -118,8 +118,9 @@ if(WIN32)
     ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
     DESTINATION .)
-  # The example run, to try the programs on at once: examples\run1.
-  install(DIRECTORY examples/run1 DESTINATION examples)
+  # The example run, to try the programs on at once, examples\run1, and the
+  # example chains to compare, examples\chains.
+  install(DIRECTORY examples/run1 examples/chains DESTINATION examples)
 else()
   set(ph_bindir ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -3,8 +3,10 @@
 # Usage: scripts/run.sh [DATAFOLDER]
 # Without a folder it runs the example run shipped in examples/run1, on a
 # copy in build-run/example (so the repository stays clean), and leaves the
-# plot file in build-run/example/run1/ParHistos.d. Standard input is passed
-# on: at the prompt, press a key (or give input from /dev/null).
+# plot file in build-run/example/run1/ParHistos.d. Each time it refreshes
+# only its copies of the example's files; whatever else is in that folder
+# (the report's page, say) stays. Standard input is passed on: at the
+# prompt, press a key (or give input from /dev/null).
 #
 # Linux (x86-64, ARM64) and macOS (Apple's clang with CMake; on Apple
 # Silicon and Intel alike): the same commands everywhere.
@@ -44,8 +46,11 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" --target parhistos50 parhistos40 >/dev/null
 if (($# == 0)); then
-  rm -rf "$build/example" && mkdir -p "$build/example"
-  cp -r "$root/examples/run1" "$build/example/"
+  mkdir -p "$build/example/run1"
+  for file in Init.d 1.Par; do  # a link or a read-only file there is replaced, not written through
+    rm -f "$build/example/run1/$file"
+    cp "$root/examples/run1/$file" "$build/example/run1/$file"
+  done
   cd "$build/example"
   exec "$build/parhistos50" run1
 fi

@@ -155,6 +155,7 @@ TEST(Run, FolderNamesOfAnyLengthAndCharacters) {
       (dir.path / "an absolute folder").string(),
       "run 7 with spaces",
       "données_日本",                                          // UTF-8 bytes
+      "back\\slash",  // on Linux a byte of the name: its files still follow a '/'
       NestedName(1000),
       NestedName(kLongestName),  // each path is built, passed and printed whole
   };

@@ -41,6 +41,15 @@ int CheckFolderName(const char* program, const char* name, int maxname) {
 
 }  // namespace
 
+char FolderSeparator(const char* folder) {
+  // On Windows the name arrives in UTF-8, where a '\' byte is never part
+  // of a longer character (as it can be in a code page such as Shift JIS).
+  char separator = '/';
+  for (const char* c = folder; *c != '\0'; ++c)
+    if (*c == '/' || *c == '\\') separator = *c;
+  return separator;
+}
+
 bool IsInfoOption(int argc, char** argv) {
   if (argc < 2) return false;
   const char* arg = argv[1];
@@ -60,8 +69,13 @@ int TakeDataFolder(const char* program, int argc, char** argv, char* folder, con
   if (CheckFolderName(program, argv[1], maxname) != 0) return HoldConsoleAndReturn(2);
   static_assert(kPendingTargetMax < kFolderPathCap);  // so every path below fits
   std::strcpy(folder, argv[1]);
-  for (size_t i = 0; i < count; ++i)
-    std::snprintf(files[i].path, kFolderPathCap, "%s%s", folder, files[i].suffix);
+#if defined(_WIN32)
+  const char separator = FolderSeparator(folder);  // "examples\run1\Init.d", not "examples\run1/Init.d"
+#else
+  const char separator = '/';  // a '\' is a byte of the name
+#endif
+  for (size_t i = 0; i < count; ++i)  // the same length as folder + suffix: the check above holds
+    std::snprintf(files[i].path, kFolderPathCap, "%s%c%s", folder, separator, files[i].suffix + 1);
   return 0;
 }
 

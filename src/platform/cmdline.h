@@ -23,7 +23,8 @@
 constexpr int kFolderPathCap = kPlatformPathCap;
 
 // One file inside the data folder: the buffer (kFolderPathCap bytes) its
-// path is built in, and what follows the folder name ("/Init.d").
+// path is built in, and what follows the folder name: "/" and the file's
+// name ("/Init.d").
 struct FolderFile {
   char* path;
   const char* suffix;
@@ -33,11 +34,18 @@ struct FolderFile {
 // "--help" or "--version", and on Windows also "/?" (help).
 bool IsInfoOption(int argc, char** argv);
 
+// The separator that joins a file's name to the data folder name `folder`:
+// '\' where the folder's own last separator is '\' ("examples\run1"), else
+// '/' (also for a name without one). Used on Windows only, so that a folder
+// typed with '\' gets its files' paths with '\' throughout.
+char FolderSeparator(const char* folder);
+
 // Takes `argv[1]` as the data folder of `program`: checks that it is given,
 // not empty, and no longer than the longest folder name of `files` (the
 // longest suffix's path, with a temporary name added, within the platform's
 // limit); copies it into `folder` (kFolderPathCap bytes) and builds the path
-// "folder + suffix" of each of the `count` files. Returns 0, or prints the
+// "folder + suffix" of each of the `count` files (on Windows with the
+// suffix's "/" replaced by FolderSeparator's choice). Returns 0, or prints the
 // message on standard error, holds the console and returns 2. `usage` is
 // what the program's usage line shows after its name.
 int TakeDataFolder(const char* program, int argc, char** argv, char* folder, const FolderFile* files,

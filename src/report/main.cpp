@@ -119,7 +119,6 @@ int PrintInfo(const char* option) {
         stdout,
         "usage: %s %s\n"
         "       %s -h | --help | --version\n"
-        "       %s [OPTIONS] [-o PAGE] RUN1 RUN2 ...\n"
         "\n"
         "Draws a sampling run's results as one page, DATAFOLDER/ParHistos.html, to\n"
         "open in a web browser, with every number of it in DATAFOLDER/ParHistos.json:\n"
@@ -157,7 +156,7 @@ int PrintInfo(const char* option) {
         "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
         "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
         "written (an earlier page stays as it was); 2 for a bad command line.\n",
-        kProgram, kUsage, kProgram, kProgram);
+        kProgram, kUsage, kProgram);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -60,9 +60,8 @@ awk '$1 !~ /^d/ { print $6 }' "$work/contents.txt" | sort >"$work/files.txt"
 {
   printf './usr/bin/%s\n' "$@"
   printf './usr/share/man/man1/%s.1.gz\n' "$@"
-  printf './usr/share/doc/parhistos/%s\n' README.md copyright changelog.gz \
-    examples/run1/1.Par examples/run1/Init.d
-  (cd "$source_dir" && printf './usr/share/doc/parhistos/%s\n' docs/*.md docs/*.png)
+  printf './usr/share/doc/parhistos/%s\n' README.md copyright changelog.gz
+  (cd "$source_dir" && printf './usr/share/doc/parhistos/%s\n' docs/*.md docs/*.png $(find examples -type f))
 } | sort >"$work/want.txt"
 cmp -s "$work/files.txt" "$work/want.txt" ||
   ph_fail "the package holds $(tr '\n' ' ' <"$work/files.txt"), expected $(tr '\n' ' ' <"$work/want.txt")"

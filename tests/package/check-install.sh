@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix with `cmake --install` and checks
 # what a user gets: exactly the programs in PREFIX/bin, the README, the
-# documents of docs/ and the example run in PREFIX/share/doc/parhistos, a
+# documents of docs/ and the examples in PREFIX/share/doc/parhistos, a
 # manual page for every program in PREFIX/share/man/man1, every program's
 # --version, and the installed parhistos50 writing the same files as the
 # build's on the example run.
 #
 # Usage: check-install.sh BUILD PARHISTOS50 SOURCE VERSION PROGRAM...
 #   BUILD        the build folder; PARHISTOS50 its program, the reference
-#   SOURCE       the source folder (examples/run1); VERSION the project's
+#   SOURCE       the source folder (examples); VERSION the project's
 #   PROGRAM...   the names of the programs that must be installed
 # Prints what is wrong and exits 1 when a check fails.
 set -euo pipefail
@@ -38,9 +38,8 @@ for file in "$source_dir"/docs/*.md; do
   cmp -s "$doc/docs/${file##*/}" "$file" || ph_fail "$doc/docs/${file##*/} is not docs/${file##*/}"
 done
 ph_check_manpages "$prefix/share/man/man1" "$@"
-for file in Init.d 1.Par; do
-  cmp -s "$doc/examples/run1/$file" "$source_dir/examples/run1/$file" ||
-    ph_fail "$doc/examples/run1/$file is not the example's"
+for file in $(cd "$source_dir" && find examples -type f); do
+  cmp -s "$doc/$file" "$source_dir/$file" || ph_fail "$doc/$file is not the source's $file"
 done
 
 ph_same_run "$reference" "$prefix/bin/parhistos50" "$doc/examples/run1" "$work/run"

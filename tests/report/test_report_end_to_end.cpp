@@ -111,9 +111,12 @@ TEST(Report, CommandLine) {
       // The page's temporary name, the longest path, leaves 4062 for the folder.
       {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
-      {"--help", {"--help"}, 0,
+      {"--help: the usage lines, the chains' once", {"--help"}, 0,
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] "
-       "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n",
+       "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
+       "       parhistos-report -h | --help | --version\n"
+       "\n"
+       "Draws a sampling run's results",
        ""},
       {"--help tells of chains", {"--help"}, 0, "-o PAGE  the comparison page of two or more folders", ""},
       {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
