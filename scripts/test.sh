@@ -12,7 +12,11 @@ scripts/install-deps.sh build test cross fuzz
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPARHISTOS_CROSS=ON
 cmake --build build -j"$jobs"
 log=build/test-stages.log
-ctest --test-dir build --output-on-failure -j"$jobs" </dev/null | tee "$log"
+# First the unit, end-to-end and golden tests, which stop at the first
+# failure within a minute or two; then the rest: the report's browser and
+# reference checks, the packages, the cross builds' checks.
+ctest --test-dir build --output-on-failure -j"$jobs" -L fast --stop-on-failure </dev/null | tee "$log"
+ctest --test-dir build --output-on-failure -j"$jobs" -LE fast </dev/null | tee -a "$log"
 # The suite again under AddressSanitizer and UBSan, then the fuzz targets.
 scripts/test-sanitizers.sh | tee -a "$log"
 scripts/test-fuzz.sh | tee -a "$log"
