@@ -528,13 +528,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   else PutDecimals(m, p.rhat, 3);
   CloseLine(m, "text");
   if (p.bars.count == 0) {
-    DrawFrame(m, a, "frame still");
-    StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
-    Put(m, p.pooled.n == 1 ? "one sweep: " : "constant: ");
-    char text[kNumberTextCap];
-    TextShortest(p.pooled.min, text);
-    Put(m, text);
-    CloseLine(m, "text");
+    DrawConstantPanel(m, a, p.pooled);
     Put(m, "</svg>\n</figure>\n");
     return;
   }

@@ -308,7 +308,9 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk < kLowEss);
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
-  Put(m, s.constant ? "<td>constant</td>" : s.n == 1 ? "<td>one sweep</td>" : "<td></td>");
+  Put(m, "<td>");
+  Put(m, s.constant || s.n == 1 ? ConstantWord(s) : "");
+  Put(m, "</td>");
   CloseLine(m, "tr");
 }
 
@@ -393,8 +395,8 @@ void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t
          "MCSE: the Monte Carlo standard error of the mean, sd over the square root of the values&#8217; "
          "effective sample size; all as R&#8217;s posterior package computes them (Vehtari, Gelman, "
          "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS below 400, "
-         "too few to trust the quantiles. A dash: no such number (constant values, or fewer than 6 "
-         "sweeps).</p>\n");
+         "too few to trust the quantiles. A dash: no such number (values constant, or a rounding "
+         "apart: a range below 2.2e&#8722;16, as posterior&#8217;s test; or fewer than 6 sweeps).</p>\n");
 }
 
 }  // namespace

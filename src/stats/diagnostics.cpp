@@ -155,7 +155,7 @@ Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t le
   Diagnostics d{kNone, kNone, kNone, kNone, Ess{}};
   const int64_t n = count * length;
   for (int64_t i = 0; i < n; ++i) s->values[i] = DrawValue(s->sorted[i].key);
-  if (n == 0 || s->values[0] == s->values[n - 1]) {
+  if (n == 0 || ConstantRange(s->values[0], s->values[n - 1])) {  // posterior's test, for all four
     d.bulk.state = n == 0 ? EssState::TooShort : EssState::Constant;
     return d;
   }

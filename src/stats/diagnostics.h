@@ -14,8 +14,11 @@
 //   split R-hat of m chains of n draws with means m_c and variances s_c^2 is
 //   sqrt(((n - 1) / n W + B / n) / W), W the mean of s_c^2 and B n times the
 //   variance of the m_c.
-// Where a number does not exist (constant draws, too few draws, an
-// indicator that never or always holds) it is NaN.
+// Where a number does not exist (constant draws: a range below
+// kConstantRange, stats/summary.h, as posterior's own test; too few draws;
+// an indicator that never or always holds) it is NaN. (posterior 1.4's
+// ess_bulk and rhat rank the draws before that test, and so give numbers
+// for draws a rounding apart; its ess_tail and mcse_mean give none.)
 //
 // Memory: none of its own; the caller's DrawScratch, for up to its
 // capacity of draws in all. Time O(n) for the sort and the ranks, and as

@@ -21,11 +21,20 @@
 
 #include <cstdint>
 
+// R's posterior calls draws constant when their range is below the
+// doubles' epsilon (its is_constant, absolute: .Machine$double.eps), and
+// gives them no ESS, MCSE or R-hat: values a rounding apart, such as 1 and
+// 0.9999999999999999, are one value, not data.
+constexpr double kConstantRange = 2.220446049250313e-16;  // 2^-52
+
+// Whether draws from `min` to `max` are constant by that test.
+inline bool ConstantRange(double min, double max) { return max - min < kConstantRange; }
+
 struct Summary {
   int64_t n = 0;
   double mean = 0, sd = 0;  // sd: NaN for n < 2
   double min = 0, max = 0;
-  bool constant = false;    // at least 2 draws, all the same
+  bool constant = false;    // at least 2 draws, ConstantRange(min, max)
 };
 
 // The summary of x[0..n), n >= 1.

@@ -630,3 +630,47 @@ TEST(ReportChains, NothingOfTheUsersIsReplaced) {
     EXPECT_TRUE(SameSnapshot(before, after)) << "the page and its numbers are the only changes";
   }
 }
+
+// A run of `sweeps` one-component records whose first value is 1 or the
+// double just below it (0.99999999999999989), by `seed`, the others varying.
+std::string RoundingApart(int sweeps, unsigned seed) {
+  std::string text = std::to_string(sweeps) + "\n";
+  for (int i = 0; i < sweeps; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const bool below = (seed >> 16) % 2 == 1 || i == 0;
+    text += "1\n" + std::string(below ? "0.99999999999999989" : "1") + " " + std::to_string(i % 7 + (seed >> 20) % 13) +
+            " " + std::to_string(1 + i % 5) + "\n";
+  }
+  return text;
+}
+
+// Values a rounding apart are one value (R's posterior's constant test):
+// no ESS, MCSE or R-hat, no bars, a panel that names the value and says
+// so, and no low-ESS mark, on the single page and in the comparison.
+TEST(ReportChains, ValuesARoundingApartAreOneValue) {
+  TempDir dir;
+  WriteRun(dir.path / "r", 1, RoundingApart(30, 1));
+  WriteRun(dir.path / "s", 1, RoundingApart(30, 2));
+  RunResult r = RunProgram(REPORT, {"r"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string json = ReadFile(dir.path / "r" / "ParHistos.json");
+  const std::string page = ReadFile(dir.path / "r" / "ParHistos.html");
+  EXPECT_NE(json.find("\"min\":0.99999999999999989,\"max\":1,\"ess_bulk\":null,\"ess_tail\":null,"
+                      "\"mcse_mean\":null,\"constant\":true,\"histogram\":null"),
+            std::string::npos)
+      << json.substr(0, 600);
+  EXPECT_NE(page.find(">constant to rounding: 1</text>"), std::string::npos);
+  EXPECT_NE(page.find("from 0.9999999999999999 to 1 in 30 sweeps"), std::string::npos);
+  const size_t row = page.find("<tr data-k=\"1\" data-j=\"1\">");
+  ASSERT_NE(row, std::string::npos);
+  const std::string cells = page.substr(row, page.find("</tr>", row) - row);
+  EXPECT_EQ(cells.find("class=\"low\""), std::string::npos) << cells;
+  EXPECT_NE(cells.find("<td>constant to rounding</td>"), std::string::npos) << cells;
+  EXPECT_NE(page.find("slot 1 constant to rounding"), std::string::npos) << "the pair plots say it too";
+  r = RunProgram(REPORT, {"r", "s"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string chains = ReadFile(dir.path / "ParHistos-chains.json");
+  EXPECT_NE(chains.find("\"mcse_mean\":null,\"constant\":true,\"rhat\":null,\"histogram\":null"), std::string::npos)
+      << chains.substr(0, 1500);
+  EXPECT_NE(ReadFile(dir.path / "ParHistos-chains.html").find(">constant to rounding: 1</text>"), std::string::npos);
+}

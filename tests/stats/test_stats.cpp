@@ -446,3 +446,41 @@ TEST(Diagnostics, IndicatorAcrossChainsAsTheGeneralDiagnostics) {
   const double means[2] = {0.0, 1.0}, variances[2] = {0.0, 0.0};
   EXPECT_TRUE(std::isinf(RhatOfMoments(means, variances, 2, 10)));
 }
+
+// posterior's constant test, absolute: draws whose range is below 2^-52
+// have no ESS, MCSE or R-hat and are constant for the summary; a range of
+// 2^-52 itself is data. Two chains of 20 draws, each draw one of two values.
+TEST(Diagnostics, DrawsARoundingApartAreConstant) {
+  const struct {
+    const char* name;
+    double low, high;
+    bool constant;
+  } cases[] = {
+      {"equal", 1.0, 1.0, true},
+      {"1 and the double below it", 0x1.fffffffffffffp-1, 1.0, true},
+      {"a range of 2^-52 at 1", 1.0, 1.0 + 0x1p-52, false},
+      {"tiny values: the test is absolute", 1e-20, 2e-20, true},
+      {"a range of 2^-51 at 0", 0.0, 0x1p-51, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draws d{11};
+    std::vector<double> x(40);
+    for (double& v : x) v = d.Uniform() < 0.5 ? c.low : c.high;
+    x[0] = c.low;
+    x[1] = c.high;
+    const double* chains[2] = {x.data(), x.data() + 20};
+    std::vector<SortedDraw> sorted(40), work(40);
+    std::vector<double> values(40), z(40), table(41);
+    std::vector<uint64_t> bits(BitWords(40));
+    DrawScratch scratch{40, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+    const Diagnostics g = Diagnose(chains, 2, 20, true, &scratch);
+    EXPECT_EQ(Summarise(x.data(), 40).constant, c.constant);
+    // (Two values have no tail ESS either way: the 95% quantile is the
+    // larger value, which every draw is at or below.)
+    const double numbers[] = {g.essbulk, g.mcsemean, g.rhat};
+    for (double v : numbers) EXPECT_EQ(std::isnan(v), c.constant) << v;
+    EXPECT_TRUE(std::isnan(g.esstail));
+    EXPECT_EQ(g.bulk.state == EssState::Constant, c.constant);
+  }
+}
