@@ -52,6 +52,7 @@ struct ChainParam {
   BarCounts pooledcounts;
   double essbulk = 0, esstail = 0, mcsemean = 0, rhat = 0;  // across the chains' first m; NaN: none
   double chainmean[kMaxChains] = {};  // each chain's own mean (of its sweeps of k, where it has any)
+  double chainmcse[kMaxChains] = {};  // its MCSE (stats/diagnostics.h MeanError); NaN: none
   BarCounts counts[kMaxChains];       // each chain's values in `bars`
 };
 
@@ -71,8 +72,10 @@ struct ChainCount {
   int32_t lacking = 0;               // with norhat: the first chain lacking sweeps (set by the read)
   ChainParam param[kStoreRows];      // j = 1..3k
   ComponentOrder order[4][kMaxChains];  // slot 1..3, chain
-  bool orderdiffers[4] = {};         // slot 1..3: a chain orders the components otherwise, and
+  bool orderdiffers[4] = {};         // slot 1..3: two chains order two components the other way
+                                     // round, each beyond Monte Carlo error (stats/labels.h), and
                                      // some component's R-hat in that slot is kRhatAgree or more
+  bool separates[4] = {};            // slot 1..3: keeps every two components apart in every chain
 };
 
 // The worst quantity of the verdict: a share of k (j 0) or a parameter.

@@ -418,6 +418,34 @@ void WriteCompared(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   Put(m, " * R-hat of 1.01 or more, or bulk ESS of 400 or less.</p>\n");
 }
 
+// What relabelling would do: --order-by on a slot that keeps the
+// components apart in every chain (`first`, where it does), and none where
+// no slot does, as ordering by overlapping values only shuffles labels.
+void WriteOrderBy(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t first) {
+  int32_t slot = cc.separates[first] ? first : 0;
+  for (int32_t t = 1; t <= 3 && slot == 0; ++t)
+    if (cc.separates[t]) slot = t;
+  if (slot == 0) {
+    Put(m, "No slot keeps the components apart in every chain (their means within three standard errors in some "
+           "chain), so ordering the components by one (<code>--order-by</code>) would not give the chains one "
+           "labelling.");
+    return;
+  }
+  if (page.stats->options.orderby == slot) {
+    Put(m, "The components are already ordered by slot ");
+    PutInt(m, slot);
+    Put(m, ", which keeps them apart in every chain.");
+    return;
+  }
+  Put(m, "<code>--order-by ");
+  PutInt(m, slot);
+  Put(m, "</code> relabels the components of every sweep of every chain in ascending order of slot ");
+  PutInt(m, slot);
+  Put(m, " (");
+  PutText(m, page.slotnames[slot - 1]);
+  Put(m, "), which keeps them apart in every chain, for the page only.");
+}
+
 void WriteLabellings(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t k) {
   const ChainsStats& s = *page.stats;
   int32_t first = 0;
@@ -452,10 +480,7 @@ void WriteLabellings(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   }
   Put(m, "</ul>\n<p>Chains that agree on the shares of k but settled on different labellings disagree on the "
          "components&#8217; parameters: their R-hat is large although each chain may be fine. ");
-  if (s.options.orderby > 0) Put(m, "The components are already ordered by another slot; ordering them by this one "
-                                    "may match the chains.");
-  else Put(m, "<code>--order-by SLOT</code> relabels the components of every sweep of every chain in ascending "
-              "order of that slot, for the page only.");
+  WriteOrderBy(m, page, cc, first);
   Put(m, "</p></div>\n");
 }
 

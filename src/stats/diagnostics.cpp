@@ -94,6 +94,12 @@ double RhatOfMoments(const double* means, const double* variances, int32_t count
   return std::sqrt((between / within + nd - 1) / nd);
 }
 
+double MeanError(const double* x, int64_t n, const Summary& s) {
+  if (s.constant) return 0.0;
+  const Ess e = EssOfChains(SplitChains(&x, 1, n));
+  return e.state == EssState::Ok ? s.sd / std::sqrt(e.ess) : kNone;
+}
+
 double SplitRhat(const Chains& chains) {
   double means[kEssMaxChains], variances[kEssMaxChains];
   for (int32_t c = 0; c < chains.count && chains.length >= 2; ++c)

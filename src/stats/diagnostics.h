@@ -30,6 +30,7 @@
 
 #include "stats/ess.h"
 #include "stats/ranks.h"
+#include "stats/summary.h"
 
 // Work space for the diagnostics, the caller's: arrays of `capacity`
 // entries each (table: capacity + 1; bits: BitWords(capacity) words).
@@ -62,6 +63,12 @@ Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, 
 // keeping the order of equal values by position).
 Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
                            DrawScratch* scratch, double sd = std::numeric_limits<double>::quiet_NaN());
+
+// The MCSE of the mean of one chain x[0..n) whose summary is `s`: as
+// Diagnose gives it for one chain (posterior's mcse_mean), but 0 for
+// constant draws, whose mean has no Monte Carlo error (posterior gives NA);
+// NaN where the chain is too short for an estimate.
+double MeanError(const double* x, int64_t n, const Summary& s);
 
 // The split R-hat of `chains` (posterior's internal .rhat): NaN for fewer
 // than 2 draws per chain.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -673,4 +674,54 @@ TEST(ReportChains, ValuesARoundingApartAreOneValue) {
   EXPECT_NE(chains.find("\"mcse_mean\":null,\"constant\":true,\"rhat\":null,\"histogram\":null"), std::string::npos)
       << chains.substr(0, 1500);
   EXPECT_NE(ReadFile(dir.path / "ParHistos-chains.html").find(">constant to rounding: 1</text>"), std::string::npos);
+}
+
+// A chain of 200 sweeps of two components (weight, mean, variance): the
+// weights w and 1 - w wander slowly about 0.5 (a wave of 150 sweeps, its
+// phase by chain c), so the chains' mean weights differ in order while
+// within their Monte Carlo errors; the means 10 and 20 and the variances 1
+// and 2 keep the components apart. `swapped`: the components in the other
+// order, another labelling.
+std::string TwoComponents(int c, bool swapped) {
+  std::string text = "200\n";
+  char line[160];
+  for (int i = 0; i < 200; ++i) {
+    const double w = 0.5 + 0.3 * std::sin(6.283185307179586 * i / 150 + 1.7 * c);
+    const double first[3] = {w, 10 + 2 * std::sin(0.7 * i + c), 1 + 0.3 * std::cos(1.3 * i + c)};
+    const double second[3] = {1 - w, 20 + 2 * std::cos(0.9 * i + c), 2 + 0.3 * std::sin(1.1 * i + c)};
+    const double* a = swapped ? second : first;
+    const double* b = swapped ? first : second;
+    std::snprintf(line, sizeof line, "2\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n", a[0], a[1], a[2], b[0], b[1], b[2]);
+    text += line;
+  }
+  return text;
+}
+
+// Different labellings are said only where two chains order two components
+// the other way round beyond their Monte Carlo errors, and --order-by is
+// suggested only on a slot that keeps the components apart in every chain.
+TEST(ReportChains, DifferentLabellingsOnlyBeyondMonteCarloError) {
+  const struct {
+    const char* name;
+    bool swapfourth;
+    const char* differs;  // the JSON's labelling_differs of k = 2
+  } cases[] = {
+      {"four chains labelled alike, weights overlapping", false, "\"labelling_differs\":[]"},
+      {"the fourth labelled the other way", true,
+       "\"labelling_differs\":[{\"slot\":2,\"orders\":[[1,2],[1,2],[1,2],[2,1]]},"
+       "{\"slot\":3,\"orders\":[[1,2],[1,2],[1,2],[2,1]]}]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const char* const names[4] = {"c0", "c1", "c2", "c3"};
+    for (int chain = 0; chain < 4; ++chain) WriteRun(dir.path / names[chain], 2, TwoComponents(chain, c.swapfourth && chain == 3));
+    const RunResult r = RunProgram(REPORT, {"c0", "c1", "c2", "c3"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string json = ReadFile(dir.path / "ParHistos-chains.json");
+    const std::string page = ReadFile(dir.path / "ParHistos-chains.html");
+    EXPECT_NE(json.find(c.differs), std::string::npos) << json.substr(json.find("\"labelling_differs\""), 200);
+    EXPECT_EQ(page.find("Different labellings") != std::string::npos, c.swapfourth);
+    EXPECT_EQ(page.find("<code>--order-by 2</code> relabels") != std::string::npos, c.swapfourth);
+  }
 }

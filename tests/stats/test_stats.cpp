@@ -484,3 +484,75 @@ TEST(Diagnostics, DrawsARoundingApartAreConstant) {
     EXPECT_EQ(g.bulk.state == EssState::Constant, c.constant);
   }
 }
+
+// Fewer than kPairMinSweeps sweeps say nothing of an order: four uniform
+// sweeps that swap twice are not switched (they were "50% swapped"), while
+// the same pattern over 40 sweeps of two clearly apart values is.
+TEST(Labels, TooFewSweepsAreNeverSwitched) {
+  const double a4[4] = {0.91, 0.12, 0.85, 0.07}, b4[4] = {0.10, 0.88, 0.15, 0.95};
+  std::vector<double> a(40), b(40), scratch(kPairSample);
+  for (int i = 0; i < 40; ++i) {
+    const bool swapped = i % 4 < 2;
+    a[i] = swapped ? 5.0 + i * 0.01 : 1.0 - i * 0.01;
+    b[i] = swapped ? 1.0 - i * 0.01 : 5.0 + i * 0.01;
+  }
+  EXPECT_FALSE(ComparePair(a4, b4, 4, scratch.data()).switched);
+  EXPECT_FALSE(ComparePair(a.data(), b.data(), kPairMinSweeps - 1, scratch.data()).switched);
+  EXPECT_TRUE(ComparePair(a.data(), b.data(), kPairMinSweeps, scratch.data()).switched);
+}
+
+// The chains' orders of two or three components' means, each with its
+// standard error: a difference in order counts only beyond three standard
+// errors of the difference, and a slot separates only where every two
+// components are that far apart in every chain.
+TEST(Labels, ChainOrdersBeyondMonteCarloError) {
+  const double none = std::nan("");
+  const struct {
+    const char* name;
+    int32_t chains, k;
+    std::vector<double> mean, error;  // chain by chain, component by component
+    bool differ, separates;
+  } cases[] = {
+      // The weights: 0.4956 against 0.5044 within one MCSE (0.019).
+      {"weights within one MCSE", 4, 2,
+       {0.4956, 0.5044, 0.5044, 0.4956, 0.501, 0.499, 0.498, 0.502}, {0.019, 0.019, 0.019, 0.019, 0.019, 0.019, 0.019, 0.019},
+       false, false},
+      {"one chain the other way, means far apart", 3, 2, {10, 20, 10.1, 19.9, 20, 10}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, true, true},
+      {"apart by 2.9 standard errors of the difference", 2, 2,
+       {0, 2.9 * std::sqrt(2.0), 2.9 * std::sqrt(2.0), 0}, {1, 1, 1, 1}, false, false},
+      {"apart by 3.1 standard errors of the difference", 2, 2,
+       {0, 3.1 * std::sqrt(2.0), 3.1 * std::sqrt(2.0), 0}, {1, 1, 1, 1}, true, true},
+      {"the same order everywhere", 2, 3, {1, 2, 3, 1.1, 2.1, 3.1}, {0.01, 0.01, 0.01, 0.01, 0.01, 0.01}, false, true},
+      {"apart in one chain, overlapping in the other", 2, 2, {1, 2, 1.6, 1.5}, {0.01, 0.01, 0.2, 0.2}, false, false},
+      {"two swap, the third overlaps the second in one chain", 2, 3,
+       {1, 5, 9, 5, 1.05, 1.06}, {0.02, 0.02, 0.02, 0.02, 0.02, 0.02}, true, false},
+      {"constant means have no error", 2, 2, {0.5, 0.6, 0.6, 0.5}, {0, 0, 0, 0}, true, true},
+      {"an unknown error is never apart", 2, 2, {0, 10, 10, 0}, {none, 0.1, 0.1, 0.1}, false, false},
+      {"a chain without sweeps takes no part", 3, 2, {1, 2, none, none, 1.1, 2.1}, {0.01, 0.01, none, none, 0.01, 0.01},
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChainOrders o = CompareChainOrders(c.mean.data(), c.error.data(), c.chains, c.k);
+    EXPECT_EQ(o.differ, c.differ);
+    EXPECT_EQ(o.separates, c.separates);
+  }
+}
+
+// One chain's MCSE of the mean is the diagnostics' of that chain alone,
+// and 0 for constant draws, whose mean has no Monte Carlo error.
+TEST(Diagnostics, OneChainsMeanError) {
+  Draws d{5};
+  std::vector<double> x(300), still(300, 0.25);
+  double ar = 0;
+  for (double& v : x) v = ar = 0.7 * ar + d.Uniform();
+  std::vector<SortedDraw> sorted(300), work(300);
+  std::vector<double> values(300), z(300), table(301);
+  std::vector<uint64_t> bits(BitWords(300));
+  DrawScratch scratch{300, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+  const double* chain = x.data();
+  const double want = Diagnose(&chain, 1, 300, false, &scratch).mcsemean;
+  EXPECT_NEAR(MeanError(x.data(), 300, Summarise(x.data(), 300)), want, 1e-12 * want);
+  EXPECT_EQ(MeanError(still.data(), 300, Summarise(still.data(), 300)), 0.0);
+  EXPECT_TRUE(std::isnan(MeanError(x.data(), 2, Summarise(x.data(), 2)))) << "too short for an estimate";
+}
