@@ -351,7 +351,7 @@ void Verdict(ChainsStats* s) {
       Consider(&s->leastess, false, k, j, cc.param[j].essbulk);
     }
   }
-  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && s->leastess.value > kEssEnough;
+  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && !LowEss(s->leastess.value);
 }
 
 void FreeChains(int32_t numchains) {

@@ -7,7 +7,7 @@
 // k, m the smallest count of them, where every chain has at least
 // kChainMinSweeps; the indicator of each k across the chains' first n
 // sweeps, n the shortest chain's length. The verdict: whether every R-hat
-// is below kRhatAgree and every bulk ESS above kEssEnough (Vehtari et al.
+// is below kRhatAgree and no bulk ESS low (stats/diagnostics.h; Vehtari et al.
 // 2021).
 //
 // Memory: one chain's kept values at a time as the reader holds them
@@ -29,13 +29,13 @@
 #include "input/samplefile.h"
 #include "report/sweepstats.h"
 #include "stats/bins.h"
+#include "stats/diagnostics.h"
 #include "stats/ess.h"
 #include "stats/summary.h"
 
 constexpr int32_t kMaxChains = kEssMaxChains / 2;  // each chain is split in halves
 constexpr int32_t kChainMinSweeps = 20;            // per chain, for an R-hat of a parameter
 constexpr double kRhatAgree = 1.01;
-constexpr double kEssEnough = 400;
 
 // Why a count's parameters have no R-hat.
 enum class NoRhat {
@@ -94,7 +94,7 @@ struct ChainsStats {
   ChainCount count[kMaxComps + 1];
   // The verdict.
   int32_t rhats = 0;       // quantities with an R-hat
-  bool agree = false;      // every R-hat below kRhatAgree, every bulk ESS above kEssEnough
+  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss)
   Worst worstrhat, leastess;
 };
 

@@ -32,6 +32,8 @@ const char kChainsStyle[] =
     ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em;max-width:8.5em}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
 
+static_assert(kEssEnough == 400 && kRhatAgree == 1.01, "the page's texts name the thresholds");
+
 constexpr int kSharesW = 1000, kSharesH = 320;
 constexpr int kTraceW = 1000, kTraceH = 96;
 constexpr int kPanelW = 400, kPanelH = 214;
@@ -118,7 +120,7 @@ void WriteFacts(Markup* m, const ChainsPage& page) {
 void WriteVerdict(Markup* m, const ChainsPage& page) {
   const ChainsStats& s = *page.stats;
   const bool rhatok = s.rhats > 0 && s.worstrhat.value < kRhatAgree;
-  const bool essok = s.leastess.k > 0 && s.leastess.value > kEssEnough;
+  const bool essok = s.leastess.k > 0 && !LowEss(s.leastess.value);
   Put(m, "<p id=\"verdict\" class=\"verdict ");
   Put(m, s.agree ? "agree" : rhatok ? "few" : "differ");
   Put(m, s.agree ? "\" data-agree=\"true\">" : "\" data-agree=\"false\">");
@@ -321,7 +323,7 @@ void WriteSharesTable(Markup* m, const ChainsPage& page) {
     PutPointsError(m, cc.sharemcse);
     Put(m, "</td>");
     PutValueCell(m, "rhat", cc.rhat, Shown::Three, cc.rhat >= kRhatAgree);
-    PutValueCell(m, "ess_bulk", cc.essbulk, Shown::Whole, cc.essbulk <= kEssEnough);
+    PutValueCell(m, "ess_bulk", cc.essbulk, Shown::Whole, LowEss(cc.essbulk));
     CloseLine(m, "tr");
   }
   Put(m, "</table>\n");
@@ -493,7 +495,7 @@ void WriteParamRow(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   Put(m, "</td>");
   PutSummaryCells(m, s, p.median, p.q025, p.q975);
   PutValueCell(m, "rhat", p.rhat, Shown::Three, p.rhat >= kRhatAgree);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk <= kEssEnough);
+  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
   Put(m, "<td class=\"means\">");

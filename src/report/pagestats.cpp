@@ -18,6 +18,7 @@
 #include "report/axes.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
+#include "stats/diagnostics.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
 
 /* === Summary tables === */
 
-constexpr double kLowEss = 400;  // bulk ESS below it is marked (Vehtari et al. 2021)
+static_assert(kEssEnough == 400, "the summary's text names the threshold");
 
 }  // namespace
 
@@ -305,7 +306,7 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   PutGrouped(m, s.n);
   Close(m, "td");
   PutSummaryCells(m, s, p.median, p.q025, p.q975);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk < kLowEss);
+  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
   Put(m, "<td>");
@@ -394,8 +395,8 @@ void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t
          "tail ESS: effective sample sizes of the rank-normalised values and of their 5% and 95% tails; "
          "MCSE: the Monte Carlo standard error of the mean, sd over the square root of the values&#8217; "
          "effective sample size; all as R&#8217;s posterior package computes them (Vehtari, Gelman, "
-         "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS below 400, "
-         "too few to trust the quantiles. A dash: no such number (values constant, or a rounding "
+         "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS of 400 or "
+         "less, too few to trust the quantiles. A dash: no such number (values constant, or a rounding "
          "apart: a range below 2.2e&#8722;16, as posterior&#8217;s test; or fewer than 6 sweeps).</p>\n");
 }
 

@@ -32,6 +32,14 @@
 #include "stats/ranks.h"
 #include "stats/summary.h"
 
+// The bulk ESS that a quantity's quantiles need (Vehtari et al. 2021): more
+// than kEssEnough, so 400 itself is too few. Both pages mark a bulk ESS by
+// LowEss, and the comparison's verdict asks for none that is low.
+constexpr double kEssEnough = 400;
+
+// Whether a bulk ESS is kEssEnough or less (never for NaN: none).
+inline bool LowEss(double ess) { return ess <= kEssEnough; }
+
 // Work space for the diagnostics, the caller's: arrays of `capacity`
 // entries each (table: capacity + 1; bits: BitWords(capacity) words).
 struct DrawScratch {

@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "report/chains.h"
 #include "report/jsonout.h"
+#include "report/pagechains.h"
 #include "report/page.h"
 #include "report/pagetext.h"
 #include "report/plotmatch.h"
@@ -450,6 +453,103 @@ TEST(Page, ExtremeRecordsGiveFiniteNumbersOnly) {
   EXPECT_EQ(html.find("inf"), std::string::npos);
   EXPECT_NE(html.find("<polyline"), std::string::npos);
   EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+/* === Pages of given numbers === */
+
+SweepStats givenstats;   // about 6 MB each: static, as in the program
+ChainsStats givenchains;
+
+// A page of one count (kmax 1) of one sweep whose parameters j = 1..3 have
+// the given summaries and diagnostics, as the sample file's numbers.
+const Page& PageOfNumbers(const Summary (&summary)[3], const double (&ess)[3], const double (&mcse)[3]) {
+  static Page page;
+  page = Page{};
+  page.folder = page.version = "x";
+  page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
+  page.haskmax = page.counted = true;
+  page.kmax = 1;
+  page.numsweeps[1] = 1;
+  givenstats.numcounts = 1;
+  givenstats.numbins = 50;
+  givenstats.options = StatsOptions{50, 0};
+  givenstats.series.length = 1;
+  givenstats.count[1].numsweeps = 1;
+  for (int j = 1; j <= 3; ++j) {
+    ParamStats& p = givenstats.count[1].param[j];
+    p.summary = summary[j - 1];
+    p.median = p.q025 = p.q975 = summary[j - 1].min;
+    p.essbulk = p.esstail = ess[j - 1];
+    p.mcsemean = mcse[j - 1];
+  }
+  page.stats = &givenstats;
+  return page;
+}
+
+// The comparison of two chains of one count (kmax 1) whose parameters
+// j = 1..3 have the given pooled summaries and diagnostics.
+const ChainsPage& ChainsOfNumbers(const Summary (&summary)[3], const double (&ess)[3], const double (&rhat)[3]) {
+  static ChainsPage page;
+  page = ChainsPage{};
+  page.version = "x";
+  page.kmax = 1;
+  page.folder[0] = "a";
+  page.folder[1] = "b";
+  givenchains.numchains = 2;
+  givenchains.numcounts = 1;
+  givenchains.options = StatsOptions{50, 0};
+  givenchains.length[0] = givenchains.length[1] = givenchains.shortest = 1;
+  ChainCount& cc = givenchains.count[1];
+  cc.sweeps[0] = cc.sweeps[1] = 1;
+  cc.total = 2;
+  cc.compared = 1;
+  cc.rhat = cc.essbulk = cc.sharemcse = NAN;
+  for (int j = 1; j <= 3; ++j) {
+    ChainParam& p = cc.param[j];
+    p.pooled = summary[j - 1];
+    p.median = p.q025 = p.q975 = summary[j - 1].min;
+    p.essbulk = p.esstail = ess[j - 1];
+    p.rhat = rhat[j - 1];
+    p.mcsemean = NAN;
+    p.chainmean[0] = p.chainmean[1] = summary[j - 1].mean;
+    p.chainmcse[0] = p.chainmcse[1] = NAN;
+  }
+  page.stats = &givenchains;
+  return page;
+}
+
+// The cells of the summary row of parameter j of count 1 in `page`.
+std::string RowOf(const std::string& page, int j) {
+  const size_t at = page.find("<tr data-k=\"1\" data-j=\"" + std::to_string(j) + "\">");
+  if (at == std::string::npos) return "";
+  return page.substr(at, page.find("</tr>", at) - at);
+}
+
+// One rule marks a low bulk ESS on both pages: 400 or less, as the
+// verdict's "above 400" (the JSON's ess_above) needs more than 400.
+TEST(Page, ABulkEssOf400OrLessIsMarkedOnBothPages) {
+  const Summary one{1, 2.5, NAN, 2.5, 2.5, false};
+  const Summary summary[3] = {one, one, one};
+  const double ess[3] = {399.5, 400, 400.5}, none[3] = {NAN, NAN, NAN}, rhat[3] = {1.0, 1.0, 1.0};
+  const bool marked[3] = {true, true, false};
+  TempDir dir;
+  const std::string single = PageText(dir, PageOfNumbers(summary, ess, none));
+  const std::string path = (dir.path / "chains.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsPageWrite(out, ChainsOfNumbers(summary, ess, rhat)), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  const std::string chains = ReadFile(path);
+  for (int j = 1; j <= 3; ++j) {
+    SCOPED_TRACE(ess[j - 1]);
+    const std::string cell = "data-s=\"ess_bulk\" data-v=\"" + std::string(j == 1 ? "399.5" : j == 2 ? "400" : "400.5") + "\"";
+    for (const std::string* page : {&single, &chains}) {
+      const std::string row = RowOf(*page, j);
+      ASSERT_NE(row.find(cell), std::string::npos) << row;
+      EXPECT_EQ(row.find(cell + " class=\"low\"") != std::string::npos, marked[j - 1]) << row;
+    }
+  }
+  EXPECT_NE(single.find("* bulk ESS of 400 or less"), std::string::npos);
 }
 
 }  // namespace
