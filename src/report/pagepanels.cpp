@@ -449,7 +449,7 @@ void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j,
   if (o.counts[c].below + o.counts[c].above > 0) {
     Put(m, ": ");
     PutSweeps(m, o.counts[c].below + o.counts[c].above);
-    Put(m, " beyond the axis");
+    Put(m, " beyond the bars");
   }
   Close(m, "title");
   CloseLine(m, "polyline");

@@ -265,8 +265,8 @@ void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, do
   PutValueCell(m, "mean", s.mean);
   PutValueCell(m, "sd", s.sd);
   PutValueCell(m, "median", median);
-  PutValueCell(m, "q025", q025);
-  PutValueCell(m, "q975", q975);
+  PutValueCell(m, "q2.5", q025);  // the JSON's and the CSV's names
+  PutValueCell(m, "q97.5", q975);
   PutValueCell(m, "min", s.min);
   PutValueCell(m, "max", s.max);
 }

@@ -550,6 +550,11 @@ TEST(Page, ABulkEssOf400OrLessIsMarkedOnBothPages) {
     }
   }
   EXPECT_NE(single.find("* bulk ESS of 400 or less"), std::string::npos);
+  // The quantiles' cells bear the JSON's and the CSV's names.
+  for (const std::string* page : {&single, &chains}) {
+    EXPECT_NE(RowOf(*page, 1).find("data-s=\"q2.5\""), std::string::npos);
+    EXPECT_NE(RowOf(*page, 1).find("data-s=\"q97.5\""), std::string::npos);
+  }
 }
 
 }  // namespace
