@@ -281,6 +281,8 @@ void PutValueCell(Markup* m, const char* stat, double value, Shown shown, bool m
   EndTag(m);
   if (std::isnan(value)) {
     Put(m, "\u2013");
+  } else if (std::isinf(value)) {
+    Put(m, value < 0 ? "&#8722;&#8734;" : "&#8734;");
   } else if (shown == Shown::Three) {
     PutDecimals(m, value, 3);
   } else if (shown == Shown::Whole) {
@@ -315,12 +317,10 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   CloseLine(m, "tr");
 }
 
-// A number of the CSV and the JSON: "%.17g", so that it reads back as the
-// same double; empty for NaN (no number).
+// A number of the CSV: as the JSON's (TextData), empty where there is none.
 void PutCsvNumber(Markup* m, double value) {
-  if (std::isnan(value)) return;
   char text[kNumberTextCap];
-  TextSignificant(value, 17, text);
+  TextData(value, text);
   Put(m, text);
 }
 

@@ -52,9 +52,15 @@ int TextSignificant(double value, int digits, char* out) {
   return static_cast<int>(end - out);
 }
 
+int TextData(double value, char* out) {
+  if (!std::isfinite(value)) return Append(out, 0, "");
+  return TextSignificant(value, 17, out);
+}
+
 int TextNumber(double value, char* out) { return TextSignificant(value, 7, out); }
 
 int TextTwoDigits(double value, char* out) {
+  if (!std::isfinite(value)) return Append(out, 0, value != value ? "nan" : "inf");  // the caller words it
   // The exponent of the value as rounded to two digits: from its own text.
   char rounded[kNumberTextCap];
   auto [at, rc] = std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 1);

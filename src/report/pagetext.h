@@ -30,8 +30,15 @@ int TextNumber(double value, char* out);
 // TextNumber with `digits` significant digits.
 int TextSignificant(double value, int digits, char* out);
 
+// Writes a number of the JSON and the CSV: "%.17g", which reads back as
+// the same double; for a value that is not finite nothing (length 0),
+// which the JSON writes as null and the CSV as an empty field: neither
+// ever holds "inf" or "nan".
+int TextData(double value, char* out);
+
 // Writes `value` >= 0 to two significant digits, trailing zeros kept:
 // 6.3, 0.90, 0.0041, 12, 340; from 10^5 on or below 10^-4, "%.1e": 1.2e+05.
+// Not a finite number: "inf" or "nan", which the caller words.
 int TextTwoDigits(double value, char* out);
 
 // Writes `value` with exactly `decimals` (0..6) decimals, trailing zeros

@@ -97,7 +97,8 @@ double RhatOfMoments(const double* means, const double* variances, int32_t count
 double MeanError(const double* x, int64_t n, const Summary& s) {
   if (s.constant) return 0.0;
   const Ess e = EssOfChains(SplitChains(&x, 1, n));
-  return e.state == EssState::Ok ? s.sd / std::sqrt(e.ess) : kNone;
+  const double error = e.state == EssState::Ok ? s.sd / std::sqrt(e.ess) : kNone;
+  return std::isinf(error) ? kNone : error;
 }
 
 double SplitRhat(const Chains& chains) {
@@ -168,6 +169,7 @@ Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t le
   // MCSE of the mean: all the draws' sd, the split chains' own ESS.
   const Ess raw = EssOfChains(SplitChains(chain, count, length));
   if (raw.state == EssState::Ok) d.mcsemean = (std::isnan(sd) ? Summarise(s->values, n).sd : sd) / std::sqrt(raw.ess);
+  if (std::isinf(d.mcsemean)) d.mcsemean = kNone;  // beyond the doubles, as an sd there: none
   // Bulk: the rank-normalised split chains.
   RankNormalise(s->sorted, count, length, s->z, s->table, &s->tablefor);
   d.bulk = EssOfChains(ChainsIn(s->z, count, length));

@@ -8,7 +8,8 @@
 //   chains' indicators x <= q for q the 5% and the 95% quantile of all the
 //   draws;
 // - MCSE of the mean: the standard deviation of all the draws over the
-//   square root of the effective sample size of the split chains' draws;
+//   square root of the effective sample size of the split chains' draws
+//   (none where either, or the quotient, lies beyond the doubles);
 // - R-hat: the larger of the split R-hat of the rank-normalised draws and
 //   of the rank-normalised draws folded about their median, |x - median|;
 //   split R-hat of m chains of n draws with means m_c and variances s_c^2 is

@@ -557,4 +557,42 @@ TEST(Page, ABulkEssOf400OrLessIsMarkedOnBothPages) {
   }
 }
 
+// The numbers of the JSON and the CSV: "%.17g" or nothing, never "inf" or
+// "nan"; the JSON writes null where there is nothing, on either page.
+TEST(Json, NumbersThatAreNotFiniteAreNull) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{1.5, "1.5"}, {0.1, "0.10000000000000001"}, {-0.0, "0"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+               {INFINITY, ""}, {-INFINITY, ""}, {NAN, ""}};
+  for (const auto& c : cases) {
+    char text[kNumberTextCap];
+    EXPECT_EQ(TextData(c.value, text), static_cast<int>(std::strlen(c.text))) << c.value;
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+  const Summary wide{3, 5.6666666666666668e+307, INFINITY, -1.7e308, 1.7e308, false};
+  const Summary summary[3] = {wide, wide, wide};
+  const double ess[3] = {NAN, 12, INFINITY}, mcse[3] = {-INFINITY, NAN, 1}, rhat[3] = {INFINITY, NAN, 1.5};
+  TempDir dir;
+  const std::string json = PageText(dir, PageOfNumbers(summary, ess, mcse), JsonWrite);
+  const std::string path = (dir.path / "chains.json").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsJsonWrite(out, ChainsOfNumbers(summary, ess, rhat)), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  const std::string chains = ReadFile(path);
+  for (const std::string* text : {&json, &chains}) {
+    EXPECT_EQ(text->find("inf"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("nan"), std::string::npos) << *text;
+    EXPECT_NE(text->find("\"sd\":null,"), std::string::npos);
+    EXPECT_NE(text->find("\"ess_bulk\":null,\"ess_tail\":null,"), std::string::npos);
+  }
+  EXPECT_NE(json.find("\"mcse_mean\":null,"), std::string::npos);
+  EXPECT_NE(chains.find("\"rhat\":null,"), std::string::npos);
+  EXPECT_NE(chains.find("\"rhat\":1.5,"), std::string::npos);
+  // The page's CSV: empty fields.
+  const std::string page = PageText(dir, PageOfNumbers(summary, ess, mcse));
+  EXPECT_NE(page.find(",5.6666666666666668e+307,,-1.6999999999999999e+308,"), std::string::npos);
+}
+
 }  // namespace
