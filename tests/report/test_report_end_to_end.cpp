@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -724,4 +725,101 @@ TEST(ReportChains, DifferentLabellingsOnlyBeyondMonteCarloError) {
     EXPECT_EQ(page.find("Different labellings") != std::string::npos, c.swapfourth);
     EXPECT_EQ(page.find("<code>--order-by 2</code> relabels") != std::string::npos, c.swapfourth);
   }
+}
+
+// The text of a data: address, its percent escapes decoded.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The fields of one CSV line; a quoted field with its quotes taken off.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+    else if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) fields.emplace_back();
+    else fields.back() += line[i];
+  }
+  return fields;
+}
+
+// The text of "key": in the JSON object of parameter j of count k (its
+// value up to the next comma or brace).
+std::string JsonValue(const std::string& json, int k, int j, const std::string& key) {
+  const size_t count = json.find("{\"k\":" + std::to_string(k) + ",");
+  const std::string param = "{\"component\":" + std::to_string((j - 1) / 3 + 1) + ",\"slot\":" + std::to_string((j - 1) % 3 + 1) + ",";
+  const size_t at = json.find("\"" + key + "\":", json.find(param, count));
+  const size_t from = at + key.size() + 3;
+  return json.substr(from, json.find_first_of(",}", from) - from);
+}
+
+// The CSV under each summary table holds the JSON's numbers, field by
+// field and text for text ("%.17g", empty for null), under the JSON's
+// names; never "inf" or "nan", also where the sd exceeds the doubles.
+TEST(Report, TheCsvHoldsTheJsonsNumbers) {
+  const struct {
+    const char* name;
+    int kmax;
+    std::string samples;
+    int rows;  // CSV rows over all the counts
+  } cases[] = {
+      {"the five records", 2, kFiveRecords, 9},
+      {"an sd beyond the largest double", 1, "3\n1\n-1.7e308 1 2\n1\n1.7e308 1 3\n1\n1.7e308 1 4\n", 3},
+      {"values a rounding apart", 1, RoundingApart(30, 3), 3},
+  };
+  const std::vector<std::string> header = {"component", "slot", "name", "sweeps", "mean", "sd", "median", "q2.5",
+                                           "q97.5", "min", "max", "ess_bulk", "ess_tail", "mcse_mean"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", c.kmax, c.samples);
+    const RunResult r = RunProgram(REPORT, {"d", "--names", "w,\"m\",v"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    const std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
+    EXPECT_EQ(json.find("inf"), std::string::npos);
+    EXPECT_EQ(json.find("nan"), std::string::npos);
+    int rows = 0;
+    for (int k = 1; k <= c.kmax; ++k) {
+      const std::string link = "download=\"ParHistos-k" + std::to_string(k) + ".csv\" href=\"data:text/csv;charset=utf-8,";
+      const size_t at = page.find(link);
+      if (at == std::string::npos) continue;
+      const size_t from = at + link.size();
+      std::istringstream csv(Unescaped(page.substr(from, page.find('"', from) - from)));
+      std::string line;
+      std::getline(csv, line);
+      EXPECT_EQ(CsvFields(line), header);
+      for (int j = 1; std::getline(csv, line); ++j, ++rows) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("inf"), std::string::npos);
+        const std::vector<std::string> fields = CsvFields(line);
+        ASSERT_EQ(fields.size(), header.size());
+        EXPECT_EQ(fields[0], std::to_string((j - 1) / 3 + 1));
+        const char* const names[3] = {"w", "\"m\"", "v"};
+        EXPECT_EQ(fields[2], names[(j - 1) % 3]);
+        for (size_t f = 3; f < header.size(); ++f) {
+          const std::string want = JsonValue(json, k, j, header[f]);
+          EXPECT_EQ(fields[f], want == "null" ? "" : want) << header[f];
+        }
+      }
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+  // The sd beyond the doubles: none, and no "inf" on the page either.
+  TempDir dir;
+  WriteRun(dir.path / "d", 1, cases[1].samples);
+  ASSERT_EQ(RunProgram(REPORT, {"d"}, dir.path).status, 0);
+  EXPECT_EQ(JsonValue(ReadFile(dir.path / "d" / "ParHistos.json"), 1, 1, "sd"), "null");
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.html").find("inf"), std::string::npos);
 }
