@@ -196,13 +196,16 @@ void PutHalfShare(Markup* m, const SeriesChecks& s, int h, int32_t k) {
 }
 
 // The second half's share of k less the first's, in percentage points,
-// with its standard error: "-2.0 ± 6.3".
+// with its standard error, both to the error's second digit: "-2.0 ±6.3",
+// "+12 ±15"; without an error, to a tenth of a point.
 void PutHalvesApart(Markup* m, const SeriesChecks& s, int32_t k) {
   const double apart = 100 * (HalfShare(s, 1, k) - HalfShare(s, 0, k));
   char text[kNumberTextCap];
-  TextFixed(apart, 1, text);
-  Put(m, apart > 0 && std::strcmp(text, "0") != 0 ? "+" : "");
-  Put(m, std::strcmp(text, "-0") == 0 ? "0" : text);
+  if (std::isnan(s.halfse[k])) TextFixed(apart, 1, text);
+  else TextToError(apart, s.halfse[k], text);
+  const bool zero = std::strspn(text, "-0.") == std::strlen(text);
+  Put(m, apart > 0 && !zero ? "+" : "");
+  Put(m, zero && text[0] == '-' ? text + 1 : text);  // no "-0"
   Put(m, " ");
   PutPointsError(m, s.halfse[k]);
 }

@@ -41,6 +41,14 @@ int TextData(double value, char* out);
 // Not a finite number: "inf" or "nan", which the caller words.
 int TextTwoDigits(double value, char* out);
 
+// Writes `value` to the decimal place of the second significant digit of
+// its standard error `error` > 0, as TextTwoDigits writes the error, so that
+// a number and its error read alike: -5.0 beside ±7.7, 0.5002 beside
+// ±0.0025, 12 beside ±34 (none before the point). No "-0.0". Where the
+// error is not a positive number, or would ask for more than 9 decimals or
+// the value is beyond 1e15, TextNumber.
+int TextToError(double value, double error, char* out);
+
 // Writes `value` with exactly `decimals` (0..6) decimals, trailing zeros
 // kept: an R-hat as 1.010. A value beyond 1e15 (or not a number) is written
 // as "inf" (or "nan"), which the caller words.

@@ -288,6 +288,31 @@ TEST(Scale, NumberTexts) {
   EXPECT_STREQ(text, "0.1");
 }
 
+// A number and its standard error by one rule: the error to two
+// significant digits, the number to the same decimal place.
+TEST(Scale, ANumberBesideItsError) {
+  const struct {
+    double value, error;
+    const char* text;  // of the value
+    const char* shown;  // of the error
+  } cases[] = {
+      {-5.0, 7.7, "-5.0", "7.7"},           {-9.3, 6.8, "-9.3", "6.8"},
+      {0.50022812, 0.0025, "0.5002", "0.0025"}, {10.03309, 0.076, "10.033", "0.076"},
+      {12.4, 34, "12", "34"},               {123456.7, 340, "123457", "340"},
+      {2.04, 9.96, "2", "10"},              {-0.004, 0.31, "0.00", "0.31"},
+      {0.123456, 4.1e-5, "0.123456", "4.1e-05"}, {3.25, NAN, "3.25", "nan"},
+      {1e300, 0.5, "1e+300", "0.50"},       {1.0, 1e-12, "1", "1.0e-12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    char text[kNumberTextCap];
+    TextToError(c.value, c.error, text);
+    EXPECT_STREQ(text, c.text);
+    TextTwoDigits(c.error, text);
+    EXPECT_STREQ(text, c.shown);
+  }
+}
+
 TEST(PageText, SharesGroupsAndDates) {
   char text[kDateTextCap];
   const struct {
@@ -473,6 +498,7 @@ const Page& PageOfNumbers(const Summary (&summary)[3], const double (&ess)[3], c
   givenstats.numcounts = 1;
   givenstats.numbins = 50;
   givenstats.options = StatsOptions{50, 0};
+  givenstats.series = SeriesChecks{};
   givenstats.series.length = 1;
   givenstats.count[1].numsweeps = 1;
   for (int j = 1; j <= 3; ++j) {
@@ -593,6 +619,24 @@ TEST(Json, NumbersThatAreNotFiniteAreNull) {
   // The page's CSV: empty fields.
   const std::string page = PageText(dir, PageOfNumbers(summary, ess, mcse));
   EXPECT_NE(page.find(",5.6666666666666668e+307,,-1.6999999999999999e+308,"), std::string::npos);
+}
+
+// The halves' difference of shares beside its standard error, both to the
+// error's second digit: "-5.0 ±7.7", not "-5 ±7.7".
+TEST(Page, TheHalvesDifferenceToItsErrorsDigits) {
+  const Summary one{1, 2.5, NAN, 2.5, 2.5, false};
+  const Summary summary[3] = {one, one, one};
+  const double none[3] = {NAN, NAN, NAN};
+  const Page& page = PageOfNumbers(summary, none, none);
+  SeriesChecks& s = givenstats.series;
+  s.length = 40;
+  s.halflength[0] = s.halflength[1] = 20;
+  s.halfcount[0][1] = 20;
+  s.halfcount[1][1] = 19;
+  s.halfse[1] = 7.7;
+  TempDir dir;
+  const std::string html = PageText(dir, page);
+  EXPECT_NE(html.find("<td>-5.0 \u00b17.7</td>"), std::string::npos) << html.substr(html.find("share halves"), 900);
 }
 
 }  // namespace
