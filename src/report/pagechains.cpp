@@ -28,8 +28,8 @@ const char kChainsStyle[] =
     ".verdict{font-size:17px;padding:10px 14px;margin:12px 0;border-left:6px solid}"
     ".verdict.agree{background:#e3f4e1;border-color:#2e8b57}.verdict.differ{background:#fde2e0;border-color:#c0392b}"
     ".verdict.few{background:#fff4d6;border-color:#d99a00}"
-    ".summary td,.summary th{padding:3px 4px;font-size:13px}"
-    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em;max-width:8.5em}\n";
+    ".summary td,.summary th{padding:3px 3px;font-size:13px}"
+    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
 
 static_assert(kEssEnough == 400 && kRhatAgree == 1.01, "the page's texts name the thresholds");
@@ -500,9 +500,10 @@ void WriteParamRow(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
   Put(m, "<td class=\"means\">");
   for (int32_t c = 0; c < page.stats->numchains; ++c) {
-    if (c > 0) Put(m, " \u00b7 ");
-    if (cc.sweeps[c] == 0) Put(m, "\u2013");
-    else PutNumber(m, p.chainmean[c]);
+    if (c > 0) Put(m, " ");
+    char text[kNumberTextCap];
+    TextToError(p.chainmean[c], p.chainmcse[c], text);  // the digits its own MCSE gives it
+    Put(m, cc.sweeps[c] == 0 ? "\u2013" : text);
   }
   Put(m, "</td>");
   CloseLine(m, "tr");

@@ -639,4 +639,26 @@ TEST(Page, TheHalvesDifferenceToItsErrorsDigits) {
   EXPECT_NE(html.find("<td>-5.0 \u00b17.7</td>"), std::string::npos) << html.substr(html.find("share halves"), 900);
 }
 
+// Each chain's mean in the comparison's table to its own MCSE's second
+// digit, so that four chains' means fit one line: "0.5002 0.4957".
+TEST(Page, EachChainsMeanToItsOwnErrorsDigits) {
+  const Summary one{2, 0.5, 0.1, 0.4, 0.6, false};
+  const Summary summary[3] = {one, one, one};
+  const double ess[3] = {500, 500, 500}, rhat[3] = {1, 1, 1};
+  const ChainsPage& page = ChainsOfNumbers(summary, ess, rhat);
+  ChainParam& p = givenchains.count[1].param[1];
+  p.chainmean[0] = 0.50022812;
+  p.chainmean[1] = 0.49568491;
+  p.chainmcse[0] = 0.0025;
+  p.chainmcse[1] = 0.0031;
+  TempDir dir;
+  const std::string path = (dir.path / "chains.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsPageWrite(out, page), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_NE(RowOf(ReadFile(path), 1).find("<td class=\"means\">0.5002 0.4957</td>"), std::string::npos)
+      << RowOf(ReadFile(path), 1);
+}
+
 }  // namespace
