@@ -556,3 +556,42 @@ TEST(Diagnostics, OneChainsMeanError) {
   EXPECT_EQ(MeanError(still.data(), 300, Summarise(still.data(), 300)), 0.0);
   EXPECT_TRUE(std::isnan(MeanError(x.data(), 2, Summarise(x.data(), 2)))) << "too short for an estimate";
 }
+
+// R-hat of tiny chains against R's posterior 1.4 (each value "%.17g" of
+//   x <- cbind(c(...), c(...), ...)   # one column per chain, as below
+//   posterior:::.rhat(x)   # the chains as given: SplitRhat
+//   posterior::rhat(x)     # split, rank-normalised and folded: Diagnose
+// in Rscript), so that a wrong denominator of RhatOfMoments, a chain split
+// wrongly or a fold about the wrong point shows at once.
+TEST(Diagnostics, RhatOfTinyChainsAsPosteriorGives) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<double>> chains;
+    double rhat, ranked;  // .rhat(x), rhat(x)
+  } cases[] = {
+      {"two chains of 6", {{1, 2, 3, 4, 5, 6}, {2, 4, 1, 6, 3, 5}}, 0.9128709291752769, 1.4015334198681331},
+      {"four chains of 5: the middle draws in neither half",
+       {{0.5, 1.5, 0.2, 2.2, 1.1}, {3.1, 2.9, 3.3, 2.7, 3.0}, {0.9, 1.0, 1.2, 0.8, 1.1}, {5, 1, 4, 2, 3}},
+       1.5432161532121116, 1.1350301663313467},
+      {"two chains far apart", {{1, 2, 3, 4}, {11, 12, 13, 14}}, 5.5452682532047088, 2.9994207791566865},
+      {"three chains of 8 with ties",
+       {{1, 1, 2, 2, 3, 3, 4, 4}, {2, 2, 2, 3, 3, 3, 1, 1}, {4, 3, 2, 1, 1, 2, 3, 4}},
+       0.95633303002751502, 1.125341283850168},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t count = static_cast<int32_t>(c.chains.size());
+    const int64_t length = static_cast<int64_t>(c.chains[0].size()), n = count * length;
+    Chains given;
+    const double* draws[kEssMaxChains] = {};
+    for (int32_t k = 0; k < count; ++k) given.draw[k] = draws[k] = c.chains[k].data();
+    given.count = count;
+    given.length = length;
+    EXPECT_NEAR(SplitRhat(given), c.rhat, 1e-14 * c.rhat);
+    std::vector<SortedDraw> sorted(n), work(n);
+    std::vector<double> values(n), z(n), table(n + 1);
+    std::vector<uint64_t> bits(BitWords(n));
+    DrawScratch scratch{n, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+    EXPECT_NEAR(Diagnose(draws, count, length, true, &scratch).rhat, c.ranked, 1e-14 * c.ranked);
+  }
+}
