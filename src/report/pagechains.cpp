@@ -12,6 +12,7 @@
 #include "report/markup.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
+#include "stats/labels.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const char kChainsStyle[] =
     ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
 
-static_assert(kEssEnough == 400 && kRhatAgree == 1.01, "the page's texts name the thresholds");
+static_assert(kEssEnough == 400 && kRhatAgree == 1.01 && kApartErrors == 3, "the page's texts name the thresholds");
 
 constexpr int kSharesW = 1000, kSharesH = 320;
 constexpr int kTraceW = 1000, kTraceH = 96;
