@@ -2,6 +2,7 @@
 // results can be worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -129,6 +130,33 @@ TEST(Histogram, PositionJustBelowABinBoundaryStaysInTheLowerBin) {
     RunHisto({{0, 1, 1}, {c.v, 2, 2}, {1, 3, 3}}, 50);
     const double third = 1.0 / 3.0;
     EXPECT_EQ(Filled(1), (Bins{{1, third}, {c.bin, third}, {49, third}}));
+  }
+}
+
+// The bin of a value at known positions q = (x - xmin) 0.99 / binwidth:
+// with the bin width the double 0.99 itself, q is x exactly in the 64-bit
+// significand. Below 2 every position counts in bin 1, position 2 itself
+// in bin 2 (the comparison at 2 is strict); -1 and 500 lie outside the row.
+TEST(Histogram, BinsAtKnownPositionsAndTheBoundaryAtTwo) {
+  SlotScale s{};
+  s.xmincol = 0;
+  s.xmaxcol = 0.99 * 50;
+  s.binwidth = kBinFactor;
+  s.recip = 1 / kBinFactor;
+  const struct {
+    double x;
+    int32_t bin;
+  } cases[] = {
+      {-1.0, 0},  {std::nextafter(-1.0, 0.0), 1}, {0.0, 1},  {1.0, 1},   {std::nextafter(2.0, 0.0), 1},
+      {2.0, 2},   {2.5, 2},                       {std::nextafter(3.0, 0.0), 2}, {3.0, 3}, {499.0, 499},
+      {std::nextafter(500.0, 0.0), 499},          {500.0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(HistoBin(c.x, 0.0, s), c.bin);
+    int32_t bins[1] = {-7};
+    HistoBins(&c.x, 1, 0.0, s, bins);  // the doubles' route, or the exact one near a boundary
+    EXPECT_EQ(bins[0], c.bin);
   }
 }
 

@@ -233,10 +233,12 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
   if (lo < hi) p->bars = MakeBars(lo, hi, s.options.numbars);
   p->pooledcounts = BarCounts{};
   for (int32_t c = 0; c < s.numchains; ++c) {
-    p->chainmean[c] = kNone;
+    p->chainmean[c] = p->chainmcse[c] = kNone;
     p->counts[c] = BarCounts{};
     if (cc.sweeps[c] == 0) continue;
-    p->chainmean[c] = MeanOf(x + start[c], cc.sweeps[c]);
+    const Summary own = Summarise(x + start[c], cc.sweeps[c]);
+    p->chainmean[c] = own.mean;
+    p->chainmcse[c] = MeanError(x + start[c], cc.sweeps[c], own);
     if (p->bars.count == 0) continue;
     CountBars(x + start[c], cc.sweeps[c], p->bars, &p->counts[c]);
     // The pooled bars: the chains' counts summed.
@@ -274,23 +276,29 @@ void CompareCount(const ChainsStats& s, ChainCount* cc) {
   if (cc->norhat == NoRhat::None) cc->lacking = -1;
 }
 
-// Each chain's order of the components by their mean in each slot, and
-// where it differs from chain 1's while an R-hat of that slot says so.
+// Each chain's order of the components by their mean in each slot; where
+// two chains order two components the other way round beyond their Monte
+// Carlo errors while an R-hat of that slot says so; and whether the slot
+// keeps the components apart in every chain.
 void CompareOrders(const ChainsStats& s, int32_t k, ChainCount* cc) {
   for (int32_t slot = 1; slot <= 3; ++slot) {
-    cc->orderdiffers[slot] = false;
-    bool high = false;
+    double mean[kMaxChains * kMaxComps], error[kMaxChains * kMaxComps];
     for (int32_t c = 0; c < s.numchains; ++c) {
       uint8_t* order = cc->order[slot][c].order;
-      for (int32_t i = 0; i < k; ++i) order[i] = static_cast<uint8_t>(i + 1);
+      for (int32_t i = 0; i < k; ++i) {
+        order[i] = static_cast<uint8_t>(i + 1);
+        mean[c * k + i] = cc->param[3 * i + slot].chainmean[c];
+        error[c * k + i] = cc->param[3 * i + slot].chainmcse[c];
+      }
       std::stable_sort(order, order + k, [&](uint8_t a, uint8_t b) {
         return cc->param[3 * (a - 1) + slot].chainmean[c] < cc->param[3 * (b - 1) + slot].chainmean[c];
       });
     }
+    bool high = false;
     for (int32_t comp = 1; comp <= k; ++comp) high = high || cc->param[3 * (comp - 1) + slot].rhat >= kRhatAgree;
-    for (int32_t c = 1; c < s.numchains && high && cc->compared > 0; ++c)
-      if (std::memcmp(cc->order[slot][c].order, cc->order[slot][0].order, static_cast<size_t>(k)) != 0)
-        cc->orderdiffers[slot] = true;
+    const ChainOrders orders = CompareChainOrders(mean, error, s.numchains, k);
+    cc->orderdiffers[slot] = high && cc->compared > 0 && orders.differ;
+    cc->separates[slot] = orders.separates;
   }
 }
 
@@ -343,7 +351,7 @@ void Verdict(ChainsStats* s) {
       Consider(&s->leastess, false, k, j, cc.param[j].essbulk);
     }
   }
-  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && s->leastess.value > kEssEnough;
+  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && !LowEss(s->leastess.value);
 }
 
 void FreeChains(int32_t numchains) {

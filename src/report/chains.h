@@ -7,7 +7,7 @@
 // k, m the smallest count of them, where every chain has at least
 // kChainMinSweeps; the indicator of each k across the chains' first n
 // sweeps, n the shortest chain's length. The verdict: whether every R-hat
-// is below kRhatAgree and every bulk ESS above kEssEnough (Vehtari et al.
+// is below kRhatAgree and no bulk ESS low (stats/diagnostics.h; Vehtari et al.
 // 2021).
 //
 // Memory: one chain's kept values at a time as the reader holds them
@@ -29,13 +29,13 @@
 #include "input/samplefile.h"
 #include "report/sweepstats.h"
 #include "stats/bins.h"
+#include "stats/diagnostics.h"
 #include "stats/ess.h"
 #include "stats/summary.h"
 
 constexpr int32_t kMaxChains = kEssMaxChains / 2;  // each chain is split in halves
 constexpr int32_t kChainMinSweeps = 20;            // per chain, for an R-hat of a parameter
 constexpr double kRhatAgree = 1.01;
-constexpr double kEssEnough = 400;
 
 // Why a count's parameters have no R-hat.
 enum class NoRhat {
@@ -52,6 +52,7 @@ struct ChainParam {
   BarCounts pooledcounts;
   double essbulk = 0, esstail = 0, mcsemean = 0, rhat = 0;  // across the chains' first m; NaN: none
   double chainmean[kMaxChains] = {};  // each chain's own mean (of its sweeps of k, where it has any)
+  double chainmcse[kMaxChains] = {};  // its MCSE (stats/diagnostics.h MeanError); NaN: none
   BarCounts counts[kMaxChains];       // each chain's values in `bars`
 };
 
@@ -71,8 +72,10 @@ struct ChainCount {
   int32_t lacking = 0;               // with norhat: the first chain lacking sweeps (set by the read)
   ChainParam param[kStoreRows];      // j = 1..3k
   ComponentOrder order[4][kMaxChains];  // slot 1..3, chain
-  bool orderdiffers[4] = {};         // slot 1..3: a chain orders the components otherwise, and
+  bool orderdiffers[4] = {};         // slot 1..3: two chains order two components the other way
+                                     // round, each beyond Monte Carlo error (stats/labels.h), and
                                      // some component's R-hat in that slot is kRhatAgree or more
+  bool separates[4] = {};            // slot 1..3: keeps every two components apart in every chain
 };
 
 // The worst quantity of the verdict: a share of k (j 0) or a parameter.
@@ -91,7 +94,7 @@ struct ChainsStats {
   ChainCount count[kMaxComps + 1];
   // The verdict.
   int32_t rhats = 0;       // quantities with an R-hat
-  bool agree = false;      // every R-hat below kRhatAgree, every bulk ESS above kEssEnough
+  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss)
   Worst worstrhat, leastess;
 };
 

@@ -49,12 +49,10 @@ void Key(Markup* m, const char* key) {
   Put(m, ":");
 }
 
-// A double as "%.17g", or null.
+// A double as "%.17g", or null where it is not finite (TextData).
 void Number(Markup* m, double value) {
-  if (!std::isfinite(value)) return Put(m, "null");
   char text[kNumberTextCap];
-  TextSignificant(value, 17, text);
-  Put(m, text);
+  Put(m, TextData(value, text) > 0 ? text : "null");
 }
 
 void NumberField(Markup* m, const char* key, double value) {

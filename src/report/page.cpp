@@ -115,7 +115,7 @@ const char kStyle[] =
     ".share td:last-child,.share th:last-child{text-align:left}\n"
     ".checks{display:flex;flex-wrap:wrap;gap:12px 16px;align-items:flex-start;margin:12px 0}.checks .ess{flex:1 1 480px}\n"
     ".halves caption{text-align:left;font-weight:600;padding:4px 0}.summary{margin:6px 0 2px}\n"
-    ".summary td,.summary th{white-space:nowrap;padding:3px 6px;font-size:14px}.summary td:nth-child(2),.summary th:nth-child(2){text-align:left}.share.halves td:last-child{text-align:right}.method{font-size:13px;color:#4a5563;margin:2px 0 14px}\n"
+    ".summary td,.summary th{white-space:nowrap;padding:3px 6px;font-size:14px}.summary td:last-child{white-space:normal}.summary td:nth-child(2),.summary th:nth-child(2){text-align:left}.share.halves td:last-child{text-align:right}.method{font-size:13px;color:#4a5563;margin:2px 0 14px}\n"
     ".slots{display:grid;grid-template-columns:repeat(3,minmax(0,400px));gap:6px 16px}\n"
     ".slots .head{font-weight:600;font-size:13px;color:#4a5563;text-align:center}\n"
     "figure{margin:0}\n"

@@ -12,6 +12,7 @@
 #include "report/markup.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
+#include "stats/labels.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ const char kChainsStyle[] =
     ".verdict{font-size:17px;padding:10px 14px;margin:12px 0;border-left:6px solid}"
     ".verdict.agree{background:#e3f4e1;border-color:#2e8b57}.verdict.differ{background:#fde2e0;border-color:#c0392b}"
     ".verdict.few{background:#fff4d6;border-color:#d99a00}"
-    ".summary td,.summary th{padding:3px 4px;font-size:13px}"
-    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em;max-width:8.5em}\n";
+    ".summary td,.summary th{padding:3px 3px;font-size:13px}"
+    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
+
+static_assert(kEssEnough == 400 && kRhatAgree == 1.01 && kApartErrors == 3, "the page's texts name the thresholds");
 
 constexpr int kSharesW = 1000, kSharesH = 320;
 constexpr int kTraceW = 1000, kTraceH = 96;
@@ -118,7 +121,7 @@ void WriteFacts(Markup* m, const ChainsPage& page) {
 void WriteVerdict(Markup* m, const ChainsPage& page) {
   const ChainsStats& s = *page.stats;
   const bool rhatok = s.rhats > 0 && s.worstrhat.value < kRhatAgree;
-  const bool essok = s.leastess.k > 0 && s.leastess.value > kEssEnough;
+  const bool essok = s.leastess.k > 0 && !LowEss(s.leastess.value);
   Put(m, "<p id=\"verdict\" class=\"verdict ");
   Put(m, s.agree ? "agree" : rhatok ? "few" : "differ");
   Put(m, s.agree ? "\" data-agree=\"true\">" : "\" data-agree=\"false\">");
@@ -321,7 +324,7 @@ void WriteSharesTable(Markup* m, const ChainsPage& page) {
     PutPointsError(m, cc.sharemcse);
     Put(m, "</td>");
     PutValueCell(m, "rhat", cc.rhat, Shown::Three, cc.rhat >= kRhatAgree);
-    PutValueCell(m, "ess_bulk", cc.essbulk, Shown::Whole, cc.essbulk <= kEssEnough);
+    PutValueCell(m, "ess_bulk", cc.essbulk, Shown::Whole, LowEss(cc.essbulk));
     CloseLine(m, "tr");
   }
   Put(m, "</table>\n");
@@ -418,6 +421,34 @@ void WriteCompared(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   Put(m, " * R-hat of 1.01 or more, or bulk ESS of 400 or less.</p>\n");
 }
 
+// What relabelling would do: --order-by on a slot that keeps the
+// components apart in every chain (`first`, where it does), and none where
+// no slot does, as ordering by overlapping values only shuffles labels.
+void WriteOrderBy(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t first) {
+  int32_t slot = cc.separates[first] ? first : 0;
+  for (int32_t t = 1; t <= 3 && slot == 0; ++t)
+    if (cc.separates[t]) slot = t;
+  if (slot == 0) {
+    Put(m, "No slot keeps the components apart in every chain (their means within three standard errors in some "
+           "chain), so ordering the components by one (<code>--order-by</code>) would not give the chains one "
+           "labelling.");
+    return;
+  }
+  if (page.stats->options.orderby == slot) {
+    Put(m, "The components are already ordered by slot ");
+    PutInt(m, slot);
+    Put(m, ", which keeps them apart in every chain.");
+    return;
+  }
+  Put(m, "<code>--order-by ");
+  PutInt(m, slot);
+  Put(m, "</code> relabels the components of every sweep of every chain in ascending order of slot ");
+  PutInt(m, slot);
+  Put(m, " (");
+  PutText(m, page.slotnames[slot - 1]);
+  Put(m, "), which keeps them apart in every chain, for the page only.");
+}
+
 void WriteLabellings(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t k) {
   const ChainsStats& s = *page.stats;
   int32_t first = 0;
@@ -452,10 +483,7 @@ void WriteLabellings(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   }
   Put(m, "</ul>\n<p>Chains that agree on the shares of k but settled on different labellings disagree on the "
          "components&#8217; parameters: their R-hat is large although each chain may be fine. ");
-  if (s.options.orderby > 0) Put(m, "The components are already ordered by another slot; ordering them by this one "
-                                    "may match the chains.");
-  else Put(m, "<code>--order-by SLOT</code> relabels the components of every sweep of every chain in ascending "
-              "order of that slot, for the page only.");
+  WriteOrderBy(m, page, cc, first);
   Put(m, "</p></div>\n");
 }
 
@@ -468,14 +496,15 @@ void WriteParamRow(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   Put(m, "</td>");
   PutSummaryCells(m, s, p.median, p.q025, p.q975);
   PutValueCell(m, "rhat", p.rhat, Shown::Three, p.rhat >= kRhatAgree);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk <= kEssEnough);
+  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
   Put(m, "<td class=\"means\">");
   for (int32_t c = 0; c < page.stats->numchains; ++c) {
-    if (c > 0) Put(m, " \u00b7 ");
-    if (cc.sweeps[c] == 0) Put(m, "\u2013");
-    else PutNumber(m, p.chainmean[c]);
+    if (c > 0) Put(m, " ");
+    char text[kNumberTextCap];
+    TextToError(p.chainmean[c], p.chainmcse[c], text);  // the digits its own MCSE gives it
+    Put(m, cc.sweeps[c] == 0 ? "\u2013" : text);
   }
   Put(m, "</td>");
   CloseLine(m, "tr");
@@ -528,13 +557,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   else PutDecimals(m, p.rhat, 3);
   CloseLine(m, "text");
   if (p.bars.count == 0) {
-    DrawFrame(m, a, "frame still");
-    StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
-    Put(m, p.pooled.n == 1 ? "one sweep: " : "constant: ");
-    char text[kNumberTextCap];
-    TextShortest(p.pooled.min, text);
-    Put(m, text);
-    CloseLine(m, "text");
+    DrawConstantPanel(m, a, p.pooled);
     Put(m, "</svg>\n</figure>\n");
     return;
   }

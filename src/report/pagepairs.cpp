@@ -142,8 +142,22 @@ void WritePairPlot(Markup* m, const Page& page, const CountStats& cs, int32_t k,
   CloseLine(m, "text");
   DrawFrame(m, area, pp.drawn ? "frame" : "frame still");
   if (!pp.drawn) {
-    DrawText(m, "sub", "middle", (area.left + area.right) / 2, (area.top + area.bottom) / 2,
-             "a constant slot: no pairs");
+    // The constant slot named with its value, as its panel names it.
+    const int32_t still = cs.param[3 * (c - 1) + a].bars.count > 0 ? b : a;
+    const Summary& s = cs.param[3 * (c - 1) + still].summary;
+    char text[kNumberTextCap];
+    ConstantText(s, text);
+    const double middle = (area.left + area.right) / 2;
+    StartText(m, "sub", "middle", middle, (area.top + area.bottom) / 2 - 8);
+    Put(m, "slot ");
+    PutInt(m, still);
+    Put(m, " ");
+    Put(m, ConstantWord(s));
+    CloseLine(m, "text");
+    StartText(m, "sub", "middle", middle, (area.top + area.bottom) / 2 + 8);
+    Put(m, text);
+    Put(m, ": no pairs");
+    CloseLine(m, "text");
     Put(m, "</svg>\n</figure>\n");
     return;
   }
@@ -175,7 +189,8 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
   a.xhi = static_cast<double>(p.summary.n);
   a.ylo = p.summary.min;
   a.yhi = p.summary.max;
-  if (!(a.ylo < a.yhi)) {  // one value: a flat line in the middle
+  if (p.summary.constant || !(a.ylo < a.yhi)) {  // one value (to rounding): a flat line in the middle
+    a.ylo = a.yhi = p.summary.min;
     a.ylo -= 1;
     a.yhi += 1;
   }

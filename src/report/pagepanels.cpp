@@ -175,21 +175,6 @@ void StartTipRect(Markup* m, double x0, double x1) {
 
 void EndTipRect(Markup* m) { Put(m, "</title></rect>\n"); }
 
-// A constant parameter's panel body (or one sweep's): its value in words,
-// in the frame.
-void DrawConstant(Markup* m, const Axes& a, const ParamStats& p) {
-  DrawFrame(m, a, "frame still");
-  StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
-  Put(m, p.summary.n == 1 ? "one sweep: " : "constant: ");
-  PutExact(m, p.summary.min);
-  CloseLine(m, "text");
-  if (p.summary.n == 1) return;
-  StartText(m, "sub", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2 + 18);
-  Put(m, "in all ");
-  PutSweeps(m, p.summary.n);
-  CloseLine(m, "text");
-}
-
 // The panel's heading: component and slot, and j at the right.
 void DrawPanelTitle(Markup* m, const Axes& a, int32_t j) {
   StartPanelTitle(m, a, j);
@@ -400,7 +385,7 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   AttrInt(m, "data-j", j);
   if (IsConstant(p)) {
     char value[kNumberTextCap];
-    TextShortest(p->summary.min, value);
+    ConstantText(p->summary, value);
     Attr(m, "data-constant", value);
   } else {
     Axes bars = a;  // as the bars are mapped: inside the gutters
@@ -424,15 +409,15 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   PutInt(m, j);
   Put(m, ")</title>\n");
   DrawPanelTitle(m, a, j);
-  if (IsConstant(p)) DrawConstant(m, a, *p);
+  if (IsConstant(p)) DrawConstantPanel(m, a, p->summary);
   else if (cv.values) DrawValueBars(m, page, cv, j, a);
   else DrawPlotBars(m, page, cv, j, a);
   if (p != nullptr) DrawParamTrace(m, page, cv.k, j, kTraceArea);
   Put(m, "</svg>\n</figure>\n");
 }
 
-void WriteConstantLine(Markup* m, const Axes& a, const char* cls, int32_t j, double value) {
-  const double x = MapX(a, value);
+void WriteConstantLine(Markup* m, const Axes& a, const char* cls, int32_t j, const Summary& s) {
+  const double x = MapX(a, s.min);
   Tag(m, "line");
   Attr(m, "class", cls);
   Attr(m, "stroke-dasharray", "4 3");
@@ -444,8 +429,12 @@ void WriteConstantLine(Markup* m, const Axes& a, const char* cls, int32_t j, dou
   EndTag(m);
   Put(m, "<title>component ");
   PutInt(m, (j - 1) / 3 + 1);
-  Put(m, ": constant ");
-  PutExact(m, value);
+  Put(m, ": ");
+  Put(m, ConstantWord(s));
+  Put(m, " ");
+  char text[kNumberTextCap];
+  ConstantText(s, text);
+  Put(m, text);
   Close(m, "title");
   CloseLine(m, "line");
 }
@@ -460,7 +449,7 @@ void WriteOverlayBars(Markup* m, const Axes& a, const SlotOverlay& o, int32_t j,
   if (o.counts[c].below + o.counts[c].above > 0) {
     Put(m, ": ");
     PutSweeps(m, o.counts[c].below + o.counts[c].above);
-    Put(m, " beyond the axis");
+    Put(m, " beyond the bars");
   }
   Close(m, "title");
   CloseLine(m, "polyline");
@@ -542,7 +531,7 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
     char cls[kLineClassCap];
     LineClass(c, cls);
     const ParamStats* p = ParamOf(page, cv.k, j);
-    if (IsConstant(p)) WriteConstantLine(m, a, cls, j, p->summary.min);
+    if (IsConstant(p)) WriteConstantLine(m, a, cls, j, p->summary);
     else if (cv.values) WriteOverlayBars(m, a, cv.stats->overlay[s], j, cls);
     else WriteOverlayRecord(m, page, a, cv, j, cls);
   }
@@ -638,6 +627,40 @@ void WriteSwitched(Markup* m, const Page& page, const CountStats& c) {
 }
 
 }  // namespace
+
+const char* ConstantWord(const Summary& s) {
+  return s.n == 1 ? "one sweep" : s.min == s.max ? "constant" : "constant to rounding";
+}
+
+void ConstantText(const Summary& s, char* out) {
+  // Fifteen digits drop a rounding's noise: 0.9999999999999999 reads 1.
+  if (s.min == s.max) TextShortest(s.min, out);
+  else TextSignificant(s.mean, 15, out);
+}
+
+void DrawConstantPanel(Markup* m, const Axes& a, const Summary& s) {
+  DrawFrame(m, a, "frame still");
+  StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  Put(m, ConstantWord(s));
+  Put(m, ": ");
+  char text[kNumberTextCap];
+  ConstantText(s, text);
+  Put(m, text);
+  CloseLine(m, "text");
+  if (s.n == 1) return;
+  StartText(m, "sub", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2 + 18);
+  if (s.min == s.max) {
+    Put(m, "in all ");
+  } else {
+    Put(m, "from ");
+    PutExact(m, s.min);
+    Put(m, " to ");
+    PutExact(m, s.max);
+    Put(m, " in ");
+  }
+  PutSweeps(m, s.n);
+  CloseLine(m, "text");
+}
 
 void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale) {
   PutPx(m, MapX(a, bars.edge[0]));

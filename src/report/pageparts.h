@@ -89,6 +89,21 @@ void WriteSummarySection(Markup* m, const Page& page, int32_t k);
 // pair of its slots, a 2D histogram over the slots' own bars' ranges.
 void WritePairPlots(Markup* m, const Page& page, int32_t k, int32_t c);
 
+// How constant draws `s` are called: "one sweep", "constant", or
+// "constant to rounding" where their values differ by less than
+// kConstantRange (stats/summary.h).
+const char* ConstantWord(const Summary& s);
+
+// The text of the one value of constant draws `s` (a constant, or one
+// sweep): its shortest text, or where its values lie a rounding apart
+// (stats/summary.h), their mean to fifteen significant digits.
+void ConstantText(const Summary& s, char* out);
+
+// A constant parameter's panel body (or one sweep's) in the plot area `a`:
+// "constant: v" and its sweeps, or "constant to rounding: v" and its
+// values' range, in a tinted frame.
+void DrawConstantPanel(Markup* m, const Axes& a, const Summary& s);
+
 // The trace of parameter j of count k (page.stats set) in the strip `a` of
 // a panel: its lowest and highest value in each bucket of sweeps, with the
 // values' range beside it.

@@ -18,6 +18,7 @@
 #include "report/axes.h"
 #include "report/pageparts.h"
 #include "report/pagetext.h"
+#include "stats/diagnostics.h"
 
 namespace {
 
@@ -195,13 +196,16 @@ void PutHalfShare(Markup* m, const SeriesChecks& s, int h, int32_t k) {
 }
 
 // The second half's share of k less the first's, in percentage points,
-// with its standard error: "-2.0 ± 6.3".
+// with its standard error, both to the error's second digit: "-2.0 ±6.3",
+// "+12 ±15"; without an error, to a tenth of a point.
 void PutHalvesApart(Markup* m, const SeriesChecks& s, int32_t k) {
   const double apart = 100 * (HalfShare(s, 1, k) - HalfShare(s, 0, k));
   char text[kNumberTextCap];
-  TextFixed(apart, 1, text);
-  Put(m, apart > 0 && std::strcmp(text, "0") != 0 ? "+" : "");
-  Put(m, std::strcmp(text, "-0") == 0 ? "0" : text);
+  if (std::isnan(s.halfse[k])) TextFixed(apart, 1, text);
+  else TextToError(apart, s.halfse[k], text);
+  const bool zero = std::strspn(text, "-0.") == std::strlen(text);
+  Put(m, apart > 0 && !zero ? "+" : "");
+  Put(m, zero && text[0] == '-' ? text + 1 : text);  // no "-0"
   Put(m, " ");
   PutPointsError(m, s.halfse[k]);
 }
@@ -245,7 +249,7 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
 
 /* === Summary tables === */
 
-constexpr double kLowEss = 400;  // bulk ESS below it is marked (Vehtari et al. 2021)
+static_assert(kEssEnough == 400, "the summary's text names the threshold");
 
 }  // namespace
 
@@ -264,8 +268,8 @@ void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, do
   PutValueCell(m, "mean", s.mean);
   PutValueCell(m, "sd", s.sd);
   PutValueCell(m, "median", median);
-  PutValueCell(m, "q025", q025);
-  PutValueCell(m, "q975", q975);
+  PutValueCell(m, "q2.5", q025);  // the JSON's and the CSV's names
+  PutValueCell(m, "q97.5", q975);
   PutValueCell(m, "min", s.min);
   PutValueCell(m, "max", s.max);
 }
@@ -280,6 +284,8 @@ void PutValueCell(Markup* m, const char* stat, double value, Shown shown, bool m
   EndTag(m);
   if (std::isnan(value)) {
     Put(m, "\u2013");
+  } else if (std::isinf(value)) {
+    Put(m, value < 0 ? "&#8722;&#8734;" : "&#8734;");
   } else if (shown == Shown::Three) {
     PutDecimals(m, value, 3);
   } else if (shown == Shown::Whole) {
@@ -305,19 +311,19 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   PutGrouped(m, s.n);
   Close(m, "td");
   PutSummaryCells(m, s, p.median, p.q025, p.q975);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, p.essbulk < kLowEss);
+  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
   PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
   PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
-  Put(m, s.constant ? "<td>constant</td>" : s.n == 1 ? "<td>one sweep</td>" : "<td></td>");
+  Put(m, "<td>");
+  Put(m, s.constant || s.n == 1 ? ConstantWord(s) : "");
+  Put(m, "</td>");
   CloseLine(m, "tr");
 }
 
-// A number of the CSV and the JSON: "%.17g", so that it reads back as the
-// same double; empty for NaN (no number).
+// A number of the CSV: as the JSON's (TextData), empty where there is none.
 void PutCsvNumber(Markup* m, double value) {
-  if (std::isnan(value)) return;
   char text[kNumberTextCap];
-  TextSignificant(value, 17, text);
+  TextData(value, text);
   Put(m, text);
 }
 
@@ -392,9 +398,9 @@ void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t
          "tail ESS: effective sample sizes of the rank-normalised values and of their 5% and 95% tails; "
          "MCSE: the Monte Carlo standard error of the mean, sd over the square root of the values&#8217; "
          "effective sample size; all as R&#8217;s posterior package computes them (Vehtari, Gelman, "
-         "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS below 400, "
-         "too few to trust the quantiles. A dash: no such number (constant values, or fewer than 6 "
-         "sweeps).</p>\n");
+         "Simpson, Carpenter and B&#252;rkner, 2021), the sweeps split in halves. * bulk ESS of 400 or "
+         "less, too few to trust the quantiles. A dash: no such number (values constant, or a rounding "
+         "apart: a range below 2.2e&#8722;16, as posterior&#8217;s test; or fewer than 6 sweeps).</p>\n");
 }
 
 }  // namespace

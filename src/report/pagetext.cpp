@@ -15,6 +15,16 @@ int Append(char* out, int n, const char* text) {
   return n + static_cast<int>(len);
 }
 
+// The power of ten of `value` > 0 rounded to two significant digits: 1 for
+// 9.96 (10), -3 for 0.0041.
+int TwoDigitExponent(double value) {
+  char rounded[kNumberTextCap];
+  auto [at, rc] = std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 1);
+  (void)rc;
+  *at = '\0';
+  return std::atoi(std::strchr(rounded, 'e') + 1);
+}
+
 }  // namespace
 
 int TextFixed(double value, int decimals, char* out) {
@@ -52,15 +62,16 @@ int TextSignificant(double value, int digits, char* out) {
   return static_cast<int>(end - out);
 }
 
+int TextData(double value, char* out) {
+  if (!std::isfinite(value)) return Append(out, 0, "");
+  return TextSignificant(value, 17, out);
+}
+
 int TextNumber(double value, char* out) { return TextSignificant(value, 7, out); }
 
 int TextTwoDigits(double value, char* out) {
-  // The exponent of the value as rounded to two digits: from its own text.
-  char rounded[kNumberTextCap];
-  auto [at, rc] = std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 1);
-  (void)rc;
-  *at = '\0';
-  const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
+  if (!std::isfinite(value)) return Append(out, 0, value != value ? "nan" : "inf");  // the caller words it
+  const int exponent = TwoDigitExponent(value);
   const bool plain = value == 0.0 || (exponent >= -4 && exponent < 5);
   auto [end, ec] = plain ? std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::fixed,
                                          exponent >= 1 || value == 0.0 ? 0 : 1 - exponent)
@@ -68,6 +79,17 @@ int TextTwoDigits(double value, char* out) {
   (void)ec;
   *end = '\0';
   return static_cast<int>(end - out);
+}
+
+int TextToError(double value, double error, char* out) {
+  if (!(std::isfinite(value) && std::isfinite(error) && error > 0)) return TextNumber(value, out);
+  const int decimals = 1 - TwoDigitExponent(error);  // the place of the error's second digit
+  if (decimals > 9 || !(std::fabs(value) < 1e15)) return TextNumber(value, out);
+  auto [end, ec] = std::to_chars(out, out + kNumberTextCap - 1, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+  (void)ec;
+  *end = '\0';
+  if (out[0] == '-' && std::strspn(out + 1, "0.") == std::strlen(out + 1)) std::memmove(out, out + 1, std::strlen(out));  // no "-0.0"
+  return static_cast<int>(std::strlen(out));
 }
 
 int TextDecimals(double value, int decimals, char* out) {

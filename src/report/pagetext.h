@@ -30,9 +30,24 @@ int TextNumber(double value, char* out);
 // TextNumber with `digits` significant digits.
 int TextSignificant(double value, int digits, char* out);
 
+// Writes a number of the JSON and the CSV: "%.17g", which reads back as
+// the same double; for a value that is not finite nothing (length 0),
+// which the JSON writes as null and the CSV as an empty field: neither
+// ever holds "inf" or "nan".
+int TextData(double value, char* out);
+
 // Writes `value` >= 0 to two significant digits, trailing zeros kept:
 // 6.3, 0.90, 0.0041, 12, 340; from 10^5 on or below 10^-4, "%.1e": 1.2e+05.
+// Not a finite number: "inf" or "nan", which the caller words.
 int TextTwoDigits(double value, char* out);
+
+// Writes `value` to the decimal place of the second significant digit of
+// its standard error `error` > 0, as TextTwoDigits writes the error, so that
+// a number and its error read alike: -5.0 beside ±7.7, 0.5002 beside
+// ±0.0025, 12 beside ±34 (none before the point). No "-0.0". Where the
+// error is not a positive number, or would ask for more than 9 decimals or
+// the value is beyond 1e15, TextNumber.
+int TextToError(double value, double error, char* out);
 
 // Writes `value` with exactly `decimals` (0..6) decimals, trailing zeros
 // kept: an R-hat as 1.010. A value beyond 1e15 (or not a number) is written

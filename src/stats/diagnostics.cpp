@@ -94,6 +94,13 @@ double RhatOfMoments(const double* means, const double* variances, int32_t count
   return std::sqrt((between / within + nd - 1) / nd);
 }
 
+double MeanError(const double* x, int64_t n, const Summary& s) {
+  if (s.constant) return 0.0;
+  const Ess e = EssOfChains(SplitChains(&x, 1, n));
+  const double error = e.state == EssState::Ok ? s.sd / std::sqrt(e.ess) : kNone;
+  return std::isinf(error) ? kNone : error;
+}
+
 double SplitRhat(const Chains& chains) {
   double means[kEssMaxChains], variances[kEssMaxChains];
   for (int32_t c = 0; c < chains.count && chains.length >= 2; ++c)
@@ -155,13 +162,14 @@ Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t le
   Diagnostics d{kNone, kNone, kNone, kNone, Ess{}};
   const int64_t n = count * length;
   for (int64_t i = 0; i < n; ++i) s->values[i] = DrawValue(s->sorted[i].key);
-  if (n == 0 || s->values[0] == s->values[n - 1]) {
+  if (n == 0 || ConstantRange(s->values[0], s->values[n - 1])) {  // posterior's test, for all four
     d.bulk.state = n == 0 ? EssState::TooShort : EssState::Constant;
     return d;
   }
   // MCSE of the mean: all the draws' sd, the split chains' own ESS.
   const Ess raw = EssOfChains(SplitChains(chain, count, length));
   if (raw.state == EssState::Ok) d.mcsemean = (std::isnan(sd) ? Summarise(s->values, n).sd : sd) / std::sqrt(raw.ess);
+  if (std::isinf(d.mcsemean)) d.mcsemean = kNone;  // beyond the doubles, as an sd there: none
   // Bulk: the rank-normalised split chains.
   RankNormalise(s->sorted, count, length, s->z, s->table, &s->tablefor);
   d.bulk = EssOfChains(ChainsIn(s->z, count, length));

@@ -8,14 +8,18 @@
 //   chains' indicators x <= q for q the 5% and the 95% quantile of all the
 //   draws;
 // - MCSE of the mean: the standard deviation of all the draws over the
-//   square root of the effective sample size of the split chains' draws;
+//   square root of the effective sample size of the split chains' draws
+//   (none where either, or the quotient, lies beyond the doubles);
 // - R-hat: the larger of the split R-hat of the rank-normalised draws and
 //   of the rank-normalised draws folded about their median, |x - median|;
 //   split R-hat of m chains of n draws with means m_c and variances s_c^2 is
 //   sqrt(((n - 1) / n W + B / n) / W), W the mean of s_c^2 and B n times the
 //   variance of the m_c.
-// Where a number does not exist (constant draws, too few draws, an
-// indicator that never or always holds) it is NaN.
+// Where a number does not exist (constant draws: a range below
+// kConstantRange, stats/summary.h, as posterior's own test; too few draws;
+// an indicator that never or always holds) it is NaN. (posterior 1.4's
+// ess_bulk and rhat rank the draws before that test, and so give numbers
+// for draws a rounding apart; its ess_tail and mcse_mean give none.)
 //
 // Memory: none of its own; the caller's DrawScratch, for up to its
 // capacity of draws in all. Time O(n) for the sort and the ranks, and as
@@ -27,6 +31,15 @@
 
 #include "stats/ess.h"
 #include "stats/ranks.h"
+#include "stats/summary.h"
+
+// The bulk ESS that a quantity's quantiles need (Vehtari et al. 2021): more
+// than kEssEnough, so 400 itself is too few. Both pages mark a bulk ESS by
+// LowEss, and the comparison's verdict asks for none that is low.
+constexpr double kEssEnough = 400;
+
+// Whether a bulk ESS is kEssEnough or less (never for NaN: none).
+inline bool LowEss(double ess) { return ess <= kEssEnough; }
 
 // Work space for the diagnostics, the caller's: arrays of `capacity`
 // entries each (table: capacity + 1; bits: BitWords(capacity) words).
@@ -59,6 +72,12 @@ Diagnostics Diagnose(const double* const* chain, int32_t count, int64_t length, 
 // keeping the order of equal values by position).
 Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t length, bool withrhat,
                            DrawScratch* scratch, double sd = std::numeric_limits<double>::quiet_NaN());
+
+// The MCSE of the mean of one chain x[0..n) whose summary is `s`: as
+// Diagnose gives it for one chain (posterior's mcse_mean), but 0 for
+// constant draws, whose mean has no Monte Carlo error (posterior gives NA);
+// NaN where the chain is too short for an estimate.
+double MeanError(const double* x, int64_t n, const Summary& s);
 
 // The split R-hat of `chains` (posterior's internal .rhat): NaN for fewer
 // than 2 draws per chain.

@@ -27,7 +27,7 @@ bool Separated(const double* a, const double* b, int64_t n, double* scratch) {
 
 PairOrder ComparePair(const double* a, const double* b, int64_t n, double* scratch) {
   PairOrder p;
-  if (n == 0) return p;
+  if (n < kPairMinSweeps) return p;
   // Closeness first: most pairs whose ranges meet are close, and their
   // order need not be counted over every sweep.
   p.separated = Separated(a, b, n, scratch);
@@ -55,4 +55,34 @@ void RelabelBySlot(double* const* param, int32_t k, int64_t n, int32_t slot) {
       }
     }
   }
+}
+
+bool MeansApart(double a, double ea, double b, double eb) {
+  return std::fabs(a - b) > kApartErrors * std::sqrt(ea * ea + eb * eb);  // false for a NaN
+}
+
+ChainOrders CompareChainOrders(const double* mean, const double* error, int32_t chains, int32_t k) {
+  ChainOrders o;
+  bool any = false, everywhere = true;
+  for (int32_t c = 0; c < chains; ++c) {
+    const double* m = mean + int64_t{c} * k;
+    const double* e = error + int64_t{c} * k;
+    if (std::isnan(m[0])) continue;
+    any = true;
+    for (int32_t a = 0; a < k; ++a)
+      for (int32_t b = a + 1; b < k; ++b) {
+        if (!MeansApart(m[a], e[a], m[b], e[b])) {
+          everywhere = false;
+          continue;
+        }
+        // Another chain with the two apart the other way round.
+        for (int32_t d = 0; d < chains; ++d) {
+          const double* md = mean + int64_t{d} * k;
+          const double* ed = error + int64_t{d} * k;
+          if ((m[a] < m[b]) != (md[a] < md[b]) && MeansApart(md[a], ed[a], md[b], ed[b])) o.differ = true;
+        }
+      }
+  }
+  o.separates = any && everywhere && k >= 2;
+  return o;
 }

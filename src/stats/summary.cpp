@@ -89,7 +89,8 @@ void SummariseLanes(const double* const* x, int64_t n, Summary* out) {
     s.mean = static_cast<double>(mean[l]);
     s.sd = n >= 2 ? RootOf(sumsq > Ext(0.0) ? sumsq / Ext(static_cast<double>(n - 1)) : Ext(0.0))
                   : std::numeric_limits<double>::quiet_NaN();
-    s.constant = n >= 2 && s.min == s.max;
+    if (std::isinf(s.sd)) s.sd = std::numeric_limits<double>::quiet_NaN();  // beyond the doubles: none
+    s.constant = n >= 2 && ConstantRange(s.min, s.max);
   }
 }
 

@@ -9,7 +9,8 @@
 //   two-pass sum: sum (x - m)^2 - (sum (x - m))^2 / n about the Ext mean m,
 //   which takes out the error of m itself, so the digits shown are right
 //   also for draws that differ in their last bits; the variance rounded to
-//   a double before its square root; none for n < 2;
+//   a double before its square root; none for n < 2, nor where it exceeds
+//   the largest double (three draws of -1.7e308, 1.7e308, 1.7e308);
 // - quantile p of x(1) <= ... <= x(n): at h = (n - 1) p, with i = floor(h),
 //   x(i + 1) + (h - i)(x(i + 2) - x(i + 1)): linear interpolation between
 //   order statistics (R's type 7, numpy's default), p in thousandths so
@@ -21,11 +22,20 @@
 
 #include <cstdint>
 
+// R's posterior calls draws constant when their range is below the
+// doubles' epsilon (its is_constant, absolute: .Machine$double.eps), and
+// gives them no ESS, MCSE or R-hat: values a rounding apart, such as 1 and
+// 0.9999999999999999, are one value, not data.
+constexpr double kConstantRange = 2.220446049250313e-16;  // 2^-52
+
+// Whether draws from `min` to `max` are constant by that test.
+inline bool ConstantRange(double min, double max) { return max - min < kConstantRange; }
+
 struct Summary {
   int64_t n = 0;
-  double mean = 0, sd = 0;  // sd: NaN for n < 2
+  double mean = 0, sd = 0;  // sd: NaN for n < 2, and where it exceeds the largest double
   double min = 0, max = 0;
-  bool constant = false;    // at least 2 draws, all the same
+  bool constant = false;    // at least 2 draws, ConstantRange(min, max)
 };
 
 // The summary of x[0..n), n >= 1.

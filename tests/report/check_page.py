@@ -28,7 +28,8 @@ without it). Checks:
   x to and height, its sweeps, and its share of the column's tallest drawn
   bar (one decimal); bar 1 says it holds the values left of it too.
   Either way a parameter whose values in the sample file are all the same
-  has a panel that says "constant: v", its value, and draws no bars, and
+  has a panel that says "constant: v", its value ("constant to rounding: v"
+  where its values lie less than 2^-52 apart), and draws no bars, and
   its column's tallest bar is one that is drawn;
 - for every count k > 1, three overlays (one per slot) with each
   component's line, mapped back in the same way, or a constant's line at
@@ -356,10 +357,14 @@ def check_panels(root, records, order, counts, samples):
     for svg, (k, j) in zip(panels, want):
         key = (k, j)
         values = samples.get(key) if samples is not None else None
-        constant = values is not None and min(values) == max(values) and len(values) > 1
+        # posterior's constant test: a range below 2^-52, values a rounding
+        # apart named by their mean to fifteen digits
+        constant = values is not None and max(values) - min(values) < 2.0 ** -52 and len(values) > 1
+        exact = values is not None and min(values) == max(values)
         if svg.get("data-constant") is not None or constant:
-            said = "constant: " if len(values or []) != 1 else "one sweep: "
-            if not (constant or len(values or []) == 1) or float(svg.get("data-constant")) != values[0]:
+            said = "one sweep: " if len(values or []) == 1 else "constant: " if exact else "constant to rounding: "
+            if not (constant or len(values or []) == 1) or \
+                    abs(float(svg.get("data-constant")) - values[0]) > (0 if exact else 2.0 ** -50):
                 fail("panel %s: data-constant %r, the sample file's values are %s"
                      % (key, svg.get("data-constant"), "none" if values is None else
                         "from %r to %r" % (min(values), max(values))))

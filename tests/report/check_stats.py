@@ -96,7 +96,7 @@ def check_summaries(cells, values):
             q025, q975 = np.quantile(x, [0.025, 0.975])
             sd = np.std(x, ddof=1) if len(x) > 1 else float("nan")
             for stat, value in (("mean", np.mean(x)), ("sd", sd), ("median", np.median(x)),
-                                ("q025", q025), ("q975", q975)):
+                                ("q2.5", q025), ("q97.5", q975)):
                 if not close(float(got[stat]), float(value)):
                     fail("%s: %s %s on the page, %r by numpy" % (where, stat, got[stat], value))
 

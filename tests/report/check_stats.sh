@@ -45,7 +45,7 @@ PY
 }
 expect_fail 'data-s="mean" data-v=' 3e-12
 expect_fail 'data-s="sd" data-v=' 3e-12
-expect_fail 'data-s="q975" data-v=' 3e-12
+expect_fail 'data-s="q97.5" data-v=' 3e-12
 expect_fail 'data-s="min" data-v=' next
 expect_fail 'data-ess=' 3e-9
 sed '0,/data-counts="\([0-9]*\) \([0-9]*\) /s//data-counts="\2 \1 /' run/ParHistos.html >broken.html

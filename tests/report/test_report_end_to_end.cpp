@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -679,4 +681,195 @@ TEST(ReportChains, NothingOfTheUsersIsReplaced) {
     for (const std::string& name : {page, json}) before.erase(name), after.erase(name);
     EXPECT_TRUE(SameSnapshot(before, after)) << "the page and its numbers are the only changes";
   }
+}
+
+// A run of `sweeps` one-component records whose first value is 1 or the
+// double just below it (0.99999999999999989), by `seed`, the others varying.
+std::string RoundingApart(int sweeps, unsigned seed) {
+  std::string text = std::to_string(sweeps) + "\n";
+  for (int i = 0; i < sweeps; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const bool below = (seed >> 16) % 2 == 1 || i == 0;
+    text += "1\n" + std::string(below ? "0.99999999999999989" : "1") + " " + std::to_string(i % 7 + (seed >> 20) % 13) +
+            " " + std::to_string(1 + i % 5) + "\n";
+  }
+  return text;
+}
+
+// Values a rounding apart are one value (R's posterior's constant test):
+// no ESS, MCSE or R-hat, no bars, a panel that names the value and says
+// so, and no low-ESS mark, on the single page and in the comparison.
+TEST(ReportChains, ValuesARoundingApartAreOneValue) {
+  TempDir dir;
+  WriteRun(dir.path / "r", 1, RoundingApart(30, 1));
+  WriteRun(dir.path / "s", 1, RoundingApart(30, 2));
+  RunResult r = RunProgram(REPORT, {"r"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string json = ReadFile(dir.path / "r" / "ParHistos.json");
+  const std::string page = ReadFile(dir.path / "r" / "ParHistos.html");
+  EXPECT_NE(json.find("\"min\":0.99999999999999989,\"max\":1,\"ess_bulk\":null,\"ess_tail\":null,"
+                      "\"mcse_mean\":null,\"constant\":true,\"histogram\":null"),
+            std::string::npos)
+      << json.substr(0, 600);
+  EXPECT_NE(page.find(">constant to rounding: 1</text>"), std::string::npos);
+  EXPECT_NE(page.find("from 0.9999999999999999 to 1 in 30 sweeps"), std::string::npos);
+  const size_t row = page.find("<tr data-k=\"1\" data-j=\"1\">");
+  ASSERT_NE(row, std::string::npos);
+  const std::string cells = page.substr(row, page.find("</tr>", row) - row);
+  EXPECT_EQ(cells.find("class=\"low\""), std::string::npos) << cells;
+  EXPECT_NE(cells.find("<td>constant to rounding</td>"), std::string::npos) << cells;
+  EXPECT_NE(page.find("slot 1 constant to rounding"), std::string::npos) << "the pair plots say it too";
+  r = RunProgram(REPORT, {"r", "s"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string chains = ReadFile(dir.path / "ParHistos-chains.json");
+  EXPECT_NE(chains.find("\"mcse_mean\":null,\"constant\":true,\"rhat\":null,\"histogram\":null"), std::string::npos)
+      << chains.substr(0, 1500);
+  EXPECT_NE(ReadFile(dir.path / "ParHistos-chains.html").find(">constant to rounding: 1</text>"), std::string::npos);
+}
+
+// A chain of 200 sweeps of two components (weight, mean, variance): the
+// weights w and 1 - w wander slowly about 0.5 (a wave of 150 sweeps, its
+// phase by chain c), so the chains' mean weights differ in order while
+// within their Monte Carlo errors; the means 10 and 20 and the variances 1
+// and 2 keep the components apart. `swapped`: the components in the other
+// order, another labelling.
+std::string TwoComponents(int c, bool swapped) {
+  std::string text = "200\n";
+  char line[160];
+  for (int i = 0; i < 200; ++i) {
+    const double w = 0.5 + 0.3 * std::sin(6.283185307179586 * i / 150 + 1.7 * c);
+    const double first[3] = {w, 10 + 2 * std::sin(0.7 * i + c), 1 + 0.3 * std::cos(1.3 * i + c)};
+    const double second[3] = {1 - w, 20 + 2 * std::cos(0.9 * i + c), 2 + 0.3 * std::sin(1.1 * i + c)};
+    const double* a = swapped ? second : first;
+    const double* b = swapped ? first : second;
+    std::snprintf(line, sizeof line, "2\n%.6f %.6f %.6f\n%.6f %.6f %.6f\n", a[0], a[1], a[2], b[0], b[1], b[2]);
+    text += line;
+  }
+  return text;
+}
+
+// Different labellings are said only where two chains order two components
+// the other way round beyond their Monte Carlo errors, and --order-by is
+// suggested only on a slot that keeps the components apart in every chain.
+TEST(ReportChains, DifferentLabellingsOnlyBeyondMonteCarloError) {
+  const struct {
+    const char* name;
+    bool swapfourth;
+    const char* differs;  // the JSON's labelling_differs of k = 2
+  } cases[] = {
+      {"four chains labelled alike, weights overlapping", false, "\"labelling_differs\":[]"},
+      {"the fourth labelled the other way", true,
+       "\"labelling_differs\":[{\"slot\":2,\"orders\":[[1,2],[1,2],[1,2],[2,1]]},"
+       "{\"slot\":3,\"orders\":[[1,2],[1,2],[1,2],[2,1]]}]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const char* const names[4] = {"c0", "c1", "c2", "c3"};
+    for (int chain = 0; chain < 4; ++chain) WriteRun(dir.path / names[chain], 2, TwoComponents(chain, c.swapfourth && chain == 3));
+    const RunResult r = RunProgram(REPORT, {"c0", "c1", "c2", "c3"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string json = ReadFile(dir.path / "ParHistos-chains.json");
+    const std::string page = ReadFile(dir.path / "ParHistos-chains.html");
+    EXPECT_NE(json.find(c.differs), std::string::npos) << json.substr(json.find("\"labelling_differs\""), 200);
+    EXPECT_EQ(page.find("Different labellings") != std::string::npos, c.swapfourth);
+    EXPECT_EQ(page.find("<code>--order-by 2</code> relabels") != std::string::npos, c.swapfourth);
+  }
+}
+
+// The text of a data: address, its percent escapes decoded.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The fields of one CSV line; a quoted field with its quotes taken off.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+    else if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) fields.emplace_back();
+    else fields.back() += line[i];
+  }
+  return fields;
+}
+
+// The text of "key": in the JSON object of parameter j of count k (its
+// value up to the next comma or brace).
+std::string JsonValue(const std::string& json, int k, int j, const std::string& key) {
+  const size_t count = json.find("{\"k\":" + std::to_string(k) + ",");
+  const std::string param = "{\"component\":" + std::to_string((j - 1) / 3 + 1) + ",\"slot\":" + std::to_string((j - 1) % 3 + 1) + ",";
+  const size_t at = json.find("\"" + key + "\":", json.find(param, count));
+  const size_t from = at + key.size() + 3;
+  return json.substr(from, json.find_first_of(",}", from) - from);
+}
+
+// The CSV under each summary table holds the JSON's numbers, field by
+// field and text for text ("%.17g", empty for null), under the JSON's
+// names; never "inf" or "nan", also where the sd exceeds the doubles.
+TEST(Report, TheCsvHoldsTheJsonsNumbers) {
+  const struct {
+    const char* name;
+    int kmax;
+    std::string samples;
+    int rows;  // CSV rows over all the counts
+  } cases[] = {
+      {"the five records", 2, kFiveRecords, 9},
+      {"an sd beyond the largest double", 1, "3\n1\n-1.7e308 1 2\n1\n1.7e308 1 3\n1\n1.7e308 1 4\n", 3},
+      {"values a rounding apart", 1, RoundingApart(30, 3), 3},
+  };
+  const std::vector<std::string> header = {"component", "slot", "name", "sweeps", "mean", "sd", "median", "q2.5",
+                                           "q97.5", "min", "max", "ess_bulk", "ess_tail", "mcse_mean"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", c.kmax, c.samples);
+    const RunResult r = RunProgram(REPORT, {"d", "--names", "w,\"m\",v"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    const std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
+    EXPECT_EQ(json.find("inf"), std::string::npos);
+    EXPECT_EQ(json.find("nan"), std::string::npos);
+    int rows = 0;
+    for (int k = 1; k <= c.kmax; ++k) {
+      const std::string link = "download=\"ParHistos-k" + std::to_string(k) + ".csv\" href=\"data:text/csv;charset=utf-8,";
+      const size_t at = page.find(link);
+      if (at == std::string::npos) continue;
+      const size_t from = at + link.size();
+      std::istringstream csv(Unescaped(page.substr(from, page.find('"', from) - from)));
+      std::string line;
+      std::getline(csv, line);
+      EXPECT_EQ(CsvFields(line), header);
+      for (int j = 1; std::getline(csv, line); ++j, ++rows) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("inf"), std::string::npos);
+        const std::vector<std::string> fields = CsvFields(line);
+        ASSERT_EQ(fields.size(), header.size());
+        EXPECT_EQ(fields[0], std::to_string((j - 1) / 3 + 1));
+        const char* const names[3] = {"w", "\"m\"", "v"};
+        EXPECT_EQ(fields[2], names[(j - 1) % 3]);
+        for (size_t f = 3; f < header.size(); ++f) {
+          const std::string want = JsonValue(json, k, j, header[f]);
+          EXPECT_EQ(fields[f], want == "null" ? "" : want) << header[f];
+        }
+      }
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+  // The sd beyond the doubles: none, and no "inf" on the page either.
+  TempDir dir;
+  WriteRun(dir.path / "d", 1, cases[1].samples);
+  ASSERT_EQ(RunProgram(REPORT, {"d"}, dir.path).status, 0);
+  EXPECT_EQ(JsonValue(ReadFile(dir.path / "d" / "ParHistos.json"), 1, 1, "sd"), "null");
+  EXPECT_EQ(ReadFile(dir.path / "d" / "ParHistos.html").find("inf"), std::string::npos);
 }

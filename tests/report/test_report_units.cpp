@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "report/chains.h"
 #include "report/jsonout.h"
+#include "report/pagechains.h"
 #include "report/page.h"
 #include "report/pagetext.h"
 #include "report/plotmatch.h"
@@ -285,6 +288,31 @@ TEST(Scale, NumberTexts) {
   EXPECT_STREQ(text, "0.1");
 }
 
+// A number and its standard error by one rule: the error to two
+// significant digits, the number to the same decimal place.
+TEST(Scale, ANumberBesideItsError) {
+  const struct {
+    double value, error;
+    const char* text;  // of the value
+    const char* shown;  // of the error
+  } cases[] = {
+      {-5.0, 7.7, "-5.0", "7.7"},           {-9.3, 6.8, "-9.3", "6.8"},
+      {0.50022812, 0.0025, "0.5002", "0.0025"}, {10.03309, 0.076, "10.033", "0.076"},
+      {12.4, 34, "12", "34"},               {123456.7, 340, "123457", "340"},
+      {2.04, 9.96, "2", "10"},              {-0.004, 0.31, "0.00", "0.31"},
+      {0.123456, 4.1e-5, "0.123456", "4.1e-05"}, {3.25, NAN, "3.25", "nan"},
+      {1e300, 0.5, "1e+300", "0.50"},       {1.0, 1e-12, "1", "1.0e-12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    char text[kNumberTextCap];
+    TextToError(c.value, c.error, text);
+    EXPECT_STREQ(text, c.text);
+    TextTwoDigits(c.error, text);
+    EXPECT_STREQ(text, c.shown);
+  }
+}
+
 TEST(PageText, SharesGroupsAndDates) {
   char text[kDateTextCap];
   const struct {
@@ -450,6 +478,187 @@ TEST(Page, ExtremeRecordsGiveFiniteNumbersOnly) {
   EXPECT_EQ(html.find("inf"), std::string::npos);
   EXPECT_NE(html.find("<polyline"), std::string::npos);
   EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+/* === Pages of given numbers === */
+
+SweepStats givenstats;   // about 6 MB each: static, as in the program
+ChainsStats givenchains;
+
+// A page of one count (kmax 1) of one sweep whose parameters j = 1..3 have
+// the given summaries and diagnostics, as the sample file's numbers.
+const Page& PageOfNumbers(const Summary (&summary)[3], const double (&ess)[3], const double (&mcse)[3]) {
+  static Page page;
+  page = Page{};
+  page.folder = page.version = "x";
+  page.initfile.path = page.samplefile.path = page.plotfile.path = "x";
+  page.haskmax = page.counted = true;
+  page.kmax = 1;
+  page.numsweeps[1] = 1;
+  givenstats.numcounts = 1;
+  givenstats.numbins = 50;
+  givenstats.options = StatsOptions{50, 0};
+  givenstats.series = SeriesChecks{};
+  givenstats.series.length = 1;
+  givenstats.count[1].numsweeps = 1;
+  for (int j = 1; j <= 3; ++j) {
+    ParamStats& p = givenstats.count[1].param[j];
+    p.summary = summary[j - 1];
+    p.median = p.q025 = p.q975 = summary[j - 1].min;
+    p.essbulk = p.esstail = ess[j - 1];
+    p.mcsemean = mcse[j - 1];
+  }
+  page.stats = &givenstats;
+  return page;
+}
+
+// The comparison of two chains of one count (kmax 1) whose parameters
+// j = 1..3 have the given pooled summaries and diagnostics.
+const ChainsPage& ChainsOfNumbers(const Summary (&summary)[3], const double (&ess)[3], const double (&rhat)[3]) {
+  static ChainsPage page;
+  page = ChainsPage{};
+  page.version = "x";
+  page.kmax = 1;
+  page.folder[0] = "a";
+  page.folder[1] = "b";
+  givenchains.numchains = 2;
+  givenchains.numcounts = 1;
+  givenchains.options = StatsOptions{50, 0};
+  givenchains.length[0] = givenchains.length[1] = givenchains.shortest = 1;
+  ChainCount& cc = givenchains.count[1];
+  cc.sweeps[0] = cc.sweeps[1] = 1;
+  cc.total = 2;
+  cc.compared = 1;
+  cc.rhat = cc.essbulk = cc.sharemcse = NAN;
+  for (int j = 1; j <= 3; ++j) {
+    ChainParam& p = cc.param[j];
+    p.pooled = summary[j - 1];
+    p.median = p.q025 = p.q975 = summary[j - 1].min;
+    p.essbulk = p.esstail = ess[j - 1];
+    p.rhat = rhat[j - 1];
+    p.mcsemean = NAN;
+    p.chainmean[0] = p.chainmean[1] = summary[j - 1].mean;
+    p.chainmcse[0] = p.chainmcse[1] = NAN;
+  }
+  page.stats = &givenchains;
+  return page;
+}
+
+// The cells of the summary row of parameter j of count 1 in `page`.
+std::string RowOf(const std::string& page, int j) {
+  const size_t at = page.find("<tr data-k=\"1\" data-j=\"" + std::to_string(j) + "\">");
+  if (at == std::string::npos) return "";
+  return page.substr(at, page.find("</tr>", at) - at);
+}
+
+// One rule marks a low bulk ESS on both pages: 400 or less, as the
+// verdict's "above 400" (the JSON's ess_above) needs more than 400.
+TEST(Page, ABulkEssOf400OrLessIsMarkedOnBothPages) {
+  const Summary one{1, 2.5, NAN, 2.5, 2.5, false};
+  const Summary summary[3] = {one, one, one};
+  const double ess[3] = {399.5, 400, 400.5}, none[3] = {NAN, NAN, NAN}, rhat[3] = {1.0, 1.0, 1.0};
+  const bool marked[3] = {true, true, false};
+  TempDir dir;
+  const std::string single = PageText(dir, PageOfNumbers(summary, ess, none));
+  const std::string path = (dir.path / "chains.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsPageWrite(out, ChainsOfNumbers(summary, ess, rhat)), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  const std::string chains = ReadFile(path);
+  for (int j = 1; j <= 3; ++j) {
+    SCOPED_TRACE(ess[j - 1]);
+    const std::string cell = "data-s=\"ess_bulk\" data-v=\"" + std::string(j == 1 ? "399.5" : j == 2 ? "400" : "400.5") + "\"";
+    for (const std::string* page : {&single, &chains}) {
+      const std::string row = RowOf(*page, j);
+      ASSERT_NE(row.find(cell), std::string::npos) << row;
+      EXPECT_EQ(row.find(cell + " class=\"low\"") != std::string::npos, marked[j - 1]) << row;
+    }
+  }
+  EXPECT_NE(single.find("* bulk ESS of 400 or less"), std::string::npos);
+  // The quantiles' cells bear the JSON's and the CSV's names.
+  for (const std::string* page : {&single, &chains}) {
+    EXPECT_NE(RowOf(*page, 1).find("data-s=\"q2.5\""), std::string::npos);
+    EXPECT_NE(RowOf(*page, 1).find("data-s=\"q97.5\""), std::string::npos);
+  }
+}
+
+// The numbers of the JSON and the CSV: "%.17g" or nothing, never "inf" or
+// "nan"; the JSON writes null where there is nothing, on either page.
+TEST(Json, NumbersThatAreNotFiniteAreNull) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{1.5, "1.5"}, {0.1, "0.10000000000000001"}, {-0.0, "0"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+               {INFINITY, ""}, {-INFINITY, ""}, {NAN, ""}};
+  for (const auto& c : cases) {
+    char text[kNumberTextCap];
+    EXPECT_EQ(TextData(c.value, text), static_cast<int>(std::strlen(c.text))) << c.value;
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+  const Summary wide{3, 5.6666666666666668e+307, INFINITY, -1.7e308, 1.7e308, false};
+  const Summary summary[3] = {wide, wide, wide};
+  const double ess[3] = {NAN, 12, INFINITY}, mcse[3] = {-INFINITY, NAN, 1}, rhat[3] = {INFINITY, NAN, 1.5};
+  TempDir dir;
+  const std::string json = PageText(dir, PageOfNumbers(summary, ess, mcse), JsonWrite);
+  const std::string path = (dir.path / "chains.json").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsJsonWrite(out, ChainsOfNumbers(summary, ess, rhat)), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  const std::string chains = ReadFile(path);
+  for (const std::string* text : {&json, &chains}) {
+    EXPECT_EQ(text->find("inf"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("nan"), std::string::npos) << *text;
+    EXPECT_NE(text->find("\"sd\":null,"), std::string::npos);
+    EXPECT_NE(text->find("\"ess_bulk\":null,\"ess_tail\":null,"), std::string::npos);
+  }
+  EXPECT_NE(json.find("\"mcse_mean\":null,"), std::string::npos);
+  EXPECT_NE(chains.find("\"rhat\":null,"), std::string::npos);
+  EXPECT_NE(chains.find("\"rhat\":1.5,"), std::string::npos);
+  // The page's CSV: empty fields.
+  const std::string page = PageText(dir, PageOfNumbers(summary, ess, mcse));
+  EXPECT_NE(page.find(",5.6666666666666668e+307,,-1.6999999999999999e+308,"), std::string::npos);
+}
+
+// The halves' difference of shares beside its standard error, both to the
+// error's second digit: "-5.0 ±7.7", not "-5 ±7.7".
+TEST(Page, TheHalvesDifferenceToItsErrorsDigits) {
+  const Summary one{1, 2.5, NAN, 2.5, 2.5, false};
+  const Summary summary[3] = {one, one, one};
+  const double none[3] = {NAN, NAN, NAN};
+  const Page& page = PageOfNumbers(summary, none, none);
+  SeriesChecks& s = givenstats.series;
+  s.length = 40;
+  s.halflength[0] = s.halflength[1] = 20;
+  s.halfcount[0][1] = 20;
+  s.halfcount[1][1] = 19;
+  s.halfse[1] = 7.7;
+  TempDir dir;
+  const std::string html = PageText(dir, page);
+  EXPECT_NE(html.find("<td>-5.0 \u00b17.7</td>"), std::string::npos) << html.substr(html.find("share halves"), 900);
+}
+
+// Each chain's mean in the comparison's table to its own MCSE's second
+// digit, so that four chains' means fit one line: "0.5002 0.4957".
+TEST(Page, EachChainsMeanToItsOwnErrorsDigits) {
+  const Summary one{2, 0.5, 0.1, 0.4, 0.6, false};
+  const Summary summary[3] = {one, one, one};
+  const double ess[3] = {500, 500, 500}, rhat[3] = {1, 1, 1};
+  const ChainsPage& page = ChainsOfNumbers(summary, ess, rhat);
+  ChainParam& p = givenchains.count[1].param[1];
+  p.chainmean[0] = 0.50022812;
+  p.chainmean[1] = 0.49568491;
+  p.chainmcse[0] = 0.0025;
+  p.chainmcse[1] = 0.0031;
+  TempDir dir;
+  const std::string path = (dir.path / "chains.html").string();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ChainsPageWrite(out, page), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_NE(RowOf(ReadFile(path), 1).find("<td class=\"means\">0.5002 0.4957</td>"), std::string::npos)
+      << RowOf(ReadFile(path), 1);
 }
 
 }  // namespace

@@ -175,7 +175,9 @@ TEST(SweepStats, SummariesOfSmallTables) {
     EXPECT_DOUBLE_EQ(p.q975, c.q975);
     EXPECT_EQ(p.summary.min, c.min);
     EXPECT_EQ(p.summary.max, c.max);
-    EXPECT_FALSE(p.summary.constant);
+    // Values a rounding apart (the last case) are constant by posterior's
+    // test, yet their sd is given.
+    EXPECT_EQ(p.summary.constant, c.max - c.min < 0x1p-52);
     // The third value is the first's negative: its quantiles mirror.
     const ParamStats& m = stats.count[1].param[3];
     EXPECT_DOUBLE_EQ(m.q025, -c.q975);

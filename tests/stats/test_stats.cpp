@@ -446,3 +446,152 @@ TEST(Diagnostics, IndicatorAcrossChainsAsTheGeneralDiagnostics) {
   const double means[2] = {0.0, 1.0}, variances[2] = {0.0, 0.0};
   EXPECT_TRUE(std::isinf(RhatOfMoments(means, variances, 2, 10)));
 }
+
+// posterior's constant test, absolute: draws whose range is below 2^-52
+// have no ESS, MCSE or R-hat and are constant for the summary; a range of
+// 2^-52 itself is data. Two chains of 20 draws, each draw one of two values.
+TEST(Diagnostics, DrawsARoundingApartAreConstant) {
+  const struct {
+    const char* name;
+    double low, high;
+    bool constant;
+  } cases[] = {
+      {"equal", 1.0, 1.0, true},
+      {"1 and the double below it", 0x1.fffffffffffffp-1, 1.0, true},
+      {"a range of 2^-52 at 1", 1.0, 1.0 + 0x1p-52, false},
+      {"tiny values: the test is absolute", 1e-20, 2e-20, true},
+      {"a range of 2^-51 at 0", 0.0, 0x1p-51, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Draws d{11};
+    std::vector<double> x(40);
+    for (double& v : x) v = d.Uniform() < 0.5 ? c.low : c.high;
+    x[0] = c.low;
+    x[1] = c.high;
+    const double* chains[2] = {x.data(), x.data() + 20};
+    std::vector<SortedDraw> sorted(40), work(40);
+    std::vector<double> values(40), z(40), table(41);
+    std::vector<uint64_t> bits(BitWords(40));
+    DrawScratch scratch{40, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+    const Diagnostics g = Diagnose(chains, 2, 20, true, &scratch);
+    EXPECT_EQ(Summarise(x.data(), 40).constant, c.constant);
+    // (Two values have no tail ESS either way: the 95% quantile is the
+    // larger value, which every draw is at or below.)
+    const double numbers[] = {g.essbulk, g.mcsemean, g.rhat};
+    for (double v : numbers) EXPECT_EQ(std::isnan(v), c.constant) << v;
+    EXPECT_TRUE(std::isnan(g.esstail));
+    EXPECT_EQ(g.bulk.state == EssState::Constant, c.constant);
+  }
+}
+
+// Fewer than kPairMinSweeps sweeps say nothing of an order: four uniform
+// sweeps that swap twice are not switched (they were "50% swapped"), while
+// the same pattern over 40 sweeps of two clearly apart values is.
+TEST(Labels, TooFewSweepsAreNeverSwitched) {
+  const double a4[4] = {0.91, 0.12, 0.85, 0.07}, b4[4] = {0.10, 0.88, 0.15, 0.95};
+  std::vector<double> a(40), b(40), scratch(kPairSample);
+  for (int i = 0; i < 40; ++i) {
+    const bool swapped = i % 4 < 2;
+    a[i] = swapped ? 5.0 + i * 0.01 : 1.0 - i * 0.01;
+    b[i] = swapped ? 1.0 - i * 0.01 : 5.0 + i * 0.01;
+  }
+  EXPECT_FALSE(ComparePair(a4, b4, 4, scratch.data()).switched);
+  EXPECT_FALSE(ComparePair(a.data(), b.data(), kPairMinSweeps - 1, scratch.data()).switched);
+  EXPECT_TRUE(ComparePair(a.data(), b.data(), kPairMinSweeps, scratch.data()).switched);
+}
+
+// The chains' orders of two or three components' means, each with its
+// standard error: a difference in order counts only beyond three standard
+// errors of the difference, and a slot separates only where every two
+// components are that far apart in every chain.
+TEST(Labels, ChainOrdersBeyondMonteCarloError) {
+  const double none = std::nan("");
+  const struct {
+    const char* name;
+    int32_t chains, k;
+    std::vector<double> mean, error;  // chain by chain, component by component
+    bool differ, separates;
+  } cases[] = {
+      // The weights: 0.4956 against 0.5044 within one MCSE (0.019).
+      {"weights within one MCSE", 4, 2,
+       {0.4956, 0.5044, 0.5044, 0.4956, 0.501, 0.499, 0.498, 0.502}, {0.019, 0.019, 0.019, 0.019, 0.019, 0.019, 0.019, 0.019},
+       false, false},
+      {"one chain the other way, means far apart", 3, 2, {10, 20, 10.1, 19.9, 20, 10}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, true, true},
+      {"apart by 2.9 standard errors of the difference", 2, 2,
+       {0, 2.9 * std::sqrt(2.0), 2.9 * std::sqrt(2.0), 0}, {1, 1, 1, 1}, false, false},
+      {"apart by 3.1 standard errors of the difference", 2, 2,
+       {0, 3.1 * std::sqrt(2.0), 3.1 * std::sqrt(2.0), 0}, {1, 1, 1, 1}, true, true},
+      {"the same order everywhere", 2, 3, {1, 2, 3, 1.1, 2.1, 3.1}, {0.01, 0.01, 0.01, 0.01, 0.01, 0.01}, false, true},
+      {"apart in one chain, overlapping in the other", 2, 2, {1, 2, 1.6, 1.5}, {0.01, 0.01, 0.2, 0.2}, false, false},
+      {"two swap, the third overlaps the second in one chain", 2, 3,
+       {1, 5, 9, 5, 1.05, 1.06}, {0.02, 0.02, 0.02, 0.02, 0.02, 0.02}, true, false},
+      {"constant means have no error", 2, 2, {0.5, 0.6, 0.6, 0.5}, {0, 0, 0, 0}, true, true},
+      {"an unknown error is never apart", 2, 2, {0, 10, 10, 0}, {none, 0.1, 0.1, 0.1}, false, false},
+      {"a chain without sweeps takes no part", 3, 2, {1, 2, none, none, 1.1, 2.1}, {0.01, 0.01, none, none, 0.01, 0.01},
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChainOrders o = CompareChainOrders(c.mean.data(), c.error.data(), c.chains, c.k);
+    EXPECT_EQ(o.differ, c.differ);
+    EXPECT_EQ(o.separates, c.separates);
+  }
+}
+
+// One chain's MCSE of the mean is the diagnostics' of that chain alone,
+// and 0 for constant draws, whose mean has no Monte Carlo error.
+TEST(Diagnostics, OneChainsMeanError) {
+  Draws d{5};
+  std::vector<double> x(300), still(300, 0.25);
+  double ar = 0;
+  for (double& v : x) v = ar = 0.7 * ar + d.Uniform();
+  std::vector<SortedDraw> sorted(300), work(300);
+  std::vector<double> values(300), z(300), table(301);
+  std::vector<uint64_t> bits(BitWords(300));
+  DrawScratch scratch{300, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+  const double* chain = x.data();
+  const double want = Diagnose(&chain, 1, 300, false, &scratch).mcsemean;
+  EXPECT_NEAR(MeanError(x.data(), 300, Summarise(x.data(), 300)), want, 1e-12 * want);
+  EXPECT_EQ(MeanError(still.data(), 300, Summarise(still.data(), 300)), 0.0);
+  EXPECT_TRUE(std::isnan(MeanError(x.data(), 2, Summarise(x.data(), 2)))) << "too short for an estimate";
+}
+
+// R-hat of tiny chains against R's posterior 1.4 (each value "%.17g" of
+//   x <- cbind(c(...), c(...), ...)   # one column per chain, as below
+//   posterior:::.rhat(x)   # the chains as given: SplitRhat
+//   posterior::rhat(x)     # split, rank-normalised and folded: Diagnose
+// in Rscript), so that a wrong denominator of RhatOfMoments, a chain split
+// wrongly or a fold about the wrong point shows at once.
+TEST(Diagnostics, RhatOfTinyChainsAsPosteriorGives) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<double>> chains;
+    double rhat, ranked;  // .rhat(x), rhat(x)
+  } cases[] = {
+      {"two chains of 6", {{1, 2, 3, 4, 5, 6}, {2, 4, 1, 6, 3, 5}}, 0.9128709291752769, 1.4015334198681331},
+      {"four chains of 5: the middle draws in neither half",
+       {{0.5, 1.5, 0.2, 2.2, 1.1}, {3.1, 2.9, 3.3, 2.7, 3.0}, {0.9, 1.0, 1.2, 0.8, 1.1}, {5, 1, 4, 2, 3}},
+       1.5432161532121116, 1.1350301663313467},
+      {"two chains far apart", {{1, 2, 3, 4}, {11, 12, 13, 14}}, 5.5452682532047088, 2.9994207791566865},
+      {"three chains of 8 with ties",
+       {{1, 1, 2, 2, 3, 3, 4, 4}, {2, 2, 2, 3, 3, 3, 1, 1}, {4, 3, 2, 1, 1, 2, 3, 4}},
+       0.95633303002751502, 1.125341283850168},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t count = static_cast<int32_t>(c.chains.size());
+    const int64_t length = static_cast<int64_t>(c.chains[0].size()), n = count * length;
+    Chains given;
+    const double* draws[kEssMaxChains] = {};
+    for (int32_t k = 0; k < count; ++k) given.draw[k] = draws[k] = c.chains[k].data();
+    given.count = count;
+    given.length = length;
+    EXPECT_NEAR(SplitRhat(given), c.rhat, 1e-14 * c.rhat);
+    std::vector<SortedDraw> sorted(n), work(n);
+    std::vector<double> values(n), z(n), table(n + 1);
+    std::vector<uint64_t> bits(BitWords(n));
+    DrawScratch scratch{n, sorted.data(), work.data(), values.data(), z.data(), table.data(), -1, bits.data()};
+    EXPECT_NEAR(Diagnose(draws, count, length, true, &scratch).rhat, c.ranked, 1e-14 * c.ranked);
+  }
+}
