@@ -304,7 +304,7 @@ void WriteHeading(Markup* m, const Page& page) {
   WriteSweepsFact(m, page);
   WriteOrderFact(m, page);
   Put(m, "</table>\n");
-  for (int i = 0; i < page.numnotes; ++i) Element(m, "p", "note", page.notes[i]);
+  WriteNotes(m, page.notes);
   WriteNav(m, page);
 }
 
@@ -329,9 +329,13 @@ void WritePageFoot(Markup* m, const char* version) {
   Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");
 }
 
-void PageNote(Page* page, const char* text) {
-  if (page->numnotes == kPageNotes) return;
-  char* note = page->notes[page->numnotes++];
+void WriteNotes(Markup* m, const PageNotes* notes) {
+  for (int i = 0; notes != nullptr && i < notes->count; ++i) Element(m, "p", "note", notes->text[i]);
+}
+
+void PageNote(PageNotes* notes, const char* text) {
+  if (notes->count == kPageNotes) return;
+  char* note = notes->text[notes->count++];
   std::strncpy(note, text, kPageNoteCap - 1);
   note[kPageNoteCap - 1] = '\0';
 }

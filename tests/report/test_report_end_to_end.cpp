@@ -221,13 +221,55 @@ TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.warning);
     const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    const std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
     if (c.note != nullptr) {
       EXPECT_NE(page.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+      EXPECT_NE(json.find(std::string("\"warnings\":[\"") + c.note), std::string::npos) << "the page's note";
     } else {
       EXPECT_EQ(page.find("<p class=\"note\">"), std::string::npos);
+      EXPECT_NE(json.find("\"warnings\":[],"), std::string::npos);
     }
     EXPECT_EQ(page.find("<section id=\"counts\">") != std::string::npos, c.counts);
     EXPECT_EQ(page.find("class=\"panel\"") != std::string::npos, c.panels);
+  }
+}
+
+// A cut-off last record: one warning line, and the same text in a note at
+// the top of the page and in the JSON's "warnings", on one folder's page
+// and, naming the chain's folder, on a comparison.
+TEST(Report, ACutOffSampleFileIsSaidOnThePageAndInItsNumbers) {
+  const std::string cut = kFiveRecords + "2\n0.5 1.0 2.0\n";  // line 15: count 2, one triple
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* page;
+    const char* json;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"one folder", {"d"}, "d/ParHistos.html", "d/ParHistos.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains", {"d", "e"}, "ParHistos-chains.html", "ParHistos-chains.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains, the second cut", {"e", "d"}, "ParHistos-chains.html", "ParHistos-chains.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains, none cut", {"e", "f"}, "ParHistos-chains.html", "ParHistos-chains.json", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, cut);
+    WriteRun(dir.path / "e", 2, "3\n1\n1.0 2.0 0.5\n2\n0.5 1.0 2.0\n0.5 3.0 1.0\n1\n1.0 2.5 0.6\n");
+    WriteRun(dir.path / "f", 2, "2\n2\n0.2 1.2 2.1\n0.8 3.3 1.2\n1\n1.0 2.4 0.8\n");
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.path / c.page), json = ReadFile(dir.path / c.json);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(page.find("<p class=\"note\">"), std::string::npos);
+      EXPECT_NE(json.find("\"warnings\":[],"), std::string::npos) << json.substr(0, 200);
+      continue;
+    }
+    EXPECT_EQ(r.err, std::string("parhistos-report: warning: ") + c.warning + "\n");
+    EXPECT_EQ(Occurrences(page, std::string("<p class=\"note\">") + c.warning + "</p>"), 1u);
+    EXPECT_NE(json.find(std::string("\"warnings\":[\"") + c.warning + "\"],"), std::string::npos)
+        << json.substr(0, 300);
   }
 }
 
