@@ -79,7 +79,7 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, kInitSuffix},
                                    {DataFolderJson, "/ParHistos.json"}};
 
 PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-constinit SweepStats sweepstats;  // about 8 MB, static: see report/sweepstats.h
+constinit SweepStats sweepstats;  // about 9 MB, static: see report/sweepstats.h
 constinit Page page;
 PageNotes notes;  // of the one page this run writes, either kind
 

@@ -15,9 +15,9 @@
 // own histograms instead, where the plot file puts them. A constant
 // parameter's panel names its value.
 //
-// Size: about 2.5 MB for the benchmark run (234 panels, 33 overlays), most
-// of it the bars' tooltips (about 130 bytes a bar), the traces (about 2.5 KB
-// a panel) and the pair plots (at most 400 cells each); at 499 bars a
+// Size: about 4.2 MB for the benchmark run (234 panels, 33 overlays), most
+// of it the bars' tooltips (about 130 bytes a bar), the traces (about 3.5 KB
+// a panel) and the pair plots (at most 256 cells each); at 499 bars a
 // parameter, about 20 MB.
 // Writing: PageWrite writes to a stream the caller owns and closes, through
 // a Markup (report/markup.h), and returns the first write error; it prints
