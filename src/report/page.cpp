@@ -133,7 +133,7 @@ const char kStyle[] =
     "svg .overlabel{font-size:10px;fill:#8a4f00}\n"
     "svg .tiny{font-size:9px;fill:#6b7685}\n"
     ".vtrace{fill:none;stroke:#b4dcc3;stroke-width:2.6}.vline{fill:none;stroke:#2e8b57;stroke-width:1.2}"
-    ".vthin{fill:none;stroke:#2e8b57;stroke-width:.9;stroke-linejoin:round}path.far{fill:#e08a00}svg text.far{fill:#8a4f00}\n"
+    ".vthin{fill:none;stroke:#2e8b57;stroke-width:.9;stroke-linejoin:round}path.far{fill:#e6550d}svg text.far{fill:#8a4f00}\n"
     ".ordered{background:#d9b8f0;padding:1px 4px}\n"
     ".ktrace{fill:none;stroke:#6a3d9a;stroke-width:1}\n"
     ".pl1,.pl2,.pl3,.pl4{fill:none;stroke-width:10}"

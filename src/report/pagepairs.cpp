@@ -157,7 +157,7 @@ void DrawFarMarks(Markup* m, const Axes& a, const ParamStats& p) {
       PutFixed(m, x, 1);
       Put(m, " ");
       PutFixed(m, side == 0 ? a.bottom : a.top, 1);
-      Put(m, side == 0 ? "l-3-5h6z" : "l-3 5h6z");  // a triangle pointing out of the strip
+      Put(m, side == 0 ? "l-4-6h8z" : "l-4 6h8z");  // a triangle pointing out of the strip
     }
   }
   Put(m, "\"><title>");

@@ -87,10 +87,10 @@ part() {
   fi
 }
 # The example's first count: its parameters' traces (the lines through
-# their sweeps, .vline or .vthin, over the light band, .vtrace) and the
+# their sweeps, .vline or .vthin; the light band under them, .vtrace, is
+# too near the line's blended edges in colour to be told apart) and the
 # darkest cells of its pair plots (.pl4).
 part "the parameters' traces" run1/ParHistos.html 4000 2e8b57:3000 '/<path class="v\(line\|thin\)"/d'
-part "the traces' bands" run1/ParHistos.html 4000 b4dcc3:3000 '/<path class="vtrace"/d'
 part "the pair plots" run1/ParHistos.html 4000 045c9a:1500 '/<path class="pl[1-4]"/d'
 # A run with a far value in one component (make_run.py outlier), ordered by
 # slot 2: the overflow bar's tinted gutter (.gutter) and the heading that
@@ -99,7 +99,7 @@ python3 "$here/make_run.py" outlier outlier
 "$ph50" outlier </dev/null >/dev/null
 "$report" --order-by 2 outlier </dev/null >/dev/null
 part "an overflow bar" outlier/ParHistos.html 5000 ffd9a0:1500 '/<rect class="gutter"/d'
-part "the far value's mark on its trace" outlier/ParHistos.html 5000 e08a00:8 '/<path class="far"/d'
+part "the far value's mark on its trace" outlier/ParHistos.html 5000 e6550d:10 '/<path class="far"/d'
 part "the --order-by heading" outlier/ParHistos.html 800 d9b8f0:800 's/<b class="ordered">/<b>/'
 
 
