@@ -281,7 +281,13 @@ bool SampleSelect(int32_t numcomps, Failure* failure) {
   return true;
 }
 
+void SampleShortRecordText(const char* path, const ShortRecord& sr, char* text, size_t size) {
+  std::snprintf(text, size, "%s:%lld: last record (count %ld) ends early; not a sweep", path,
+                static_cast<long long>(sr.line), static_cast<long>(sr.count));
+}
+
 void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr) {
-  PlatformPrintText(stderr, "%s: warning: %s:%lld: last record (count %ld) ends early; not a sweep\n",
-                    program, path, static_cast<long long>(sr.line), static_cast<long>(sr.count));
+  char text[kSampleShortRecordCap];
+  SampleShortRecordText(path, sr, text, sizeof text);
+  PlatformPrintText(stderr, "%s: warning: %s\n", program, text);
 }

@@ -13,10 +13,12 @@
 // its selection copies them into the store.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "platform/platform.h"
 
 extern double xorig[kStoreRows][kStoreCols];  // parameter j of sweep i at [j][i]
 extern double yorig[kStoreCols];              // weight of sweep i
@@ -84,5 +86,14 @@ bool SampleSelectQuiet(int32_t numcomps, SampleRows* rows, Failure* failure);
 // Frees every kept value. Safe to call at any time.
 void SampleRelease();
 
-// Prints the warning about a cut-off last record of the sample file at `path`.
+// Bytes that hold the warning about a cut-off last record: a path within
+// the platform's limit, its line and count, the words and a terminator.
+constexpr int kSampleShortRecordCap = kPlatformPathCap + 96;
+
+// Writes the warning about a cut-off last record of the sample file at
+// `path` into `text` (cut to `size` bytes): "PATH:LINE: last record ...",
+// the one wording of it, whether on standard error or in a report.
+void SampleShortRecordText(const char* path, const ShortRecord& sr, char* text, size_t size);
+
+// Prints "PROGRAM: warning: " and that text on standard error.
 void SampleWarnShortRecord(const char* program, const char* path, const ShortRecord& sr);

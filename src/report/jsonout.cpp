@@ -347,6 +347,12 @@ void WriteWorst(Markup* m, const char* key, const Worst& w) {
   Put(m, "}");
 }
 
+// "warnings":[...]: the notes at the top of the page, the same texts.
+void WarningsField(Markup* m, const PageNotes* notes) {
+  Key(m, "warnings");
+  Array(m, notes != nullptr ? notes->count : 0, [&](int32_t i) { JsonString(m, notes->text[i]); });
+}
+
 // "bars" and "order_by": the options the numbers were computed with.
 void OptionFields(Markup* m, const StatsOptions& options) {
   IntField(m, "bars", options.numbars);
@@ -368,6 +374,8 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   JsonString(m, page.version);
   Put(m, ",\"folders\":");
   Array(m, s.numchains, [&](int32_t c) { JsonString(m, page.folder[c]); });
+  Put(m, ",");
+  WarningsField(m, page.notes);
   Put(m, ",");
   IntField(m, "kmax", page.kmax);
   Put(m, ",\"sweeps\":");
@@ -421,6 +429,8 @@ int JsonWrite(FILE* stream, const Page& page) {
   Key(m, "kmax");
   if (page.haskmax) PutInt(m, page.kmax);
   else Put(m, "null");
+  Put(m, ",");
+  WarningsField(m, page.notes);
   Put(m, ",");
   if (page.stats == nullptr) {  // no sample file's numbers
     Put(m, "\"sweeps\":null,\"bars\":null,\"order_by\":null,\"k\":[],\"k_series\":null}\n");

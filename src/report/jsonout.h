@@ -1,6 +1,6 @@
 // ParHistos.json: every number the report page shows, for a program to
 // read. One JSON object:
-//   {"version", "folder", "kmax", "sweeps", "bars", "order_by",
+//   {"version", "folder", "kmax", "warnings", "sweeps", "bars", "order_by",
 //    "k": [{"k", "sweeps", "share", "share_mcse", "halves",
 //           "params": [{"component", "slot", "name", "sweeps", "mean", "sd",
 //                       "median", "q2.5", "q97.5", "min", "max", "constant",
@@ -10,7 +10,8 @@
 //                         "below", "above"}],
 //           "switched": [{"slot", "components", "swapped"}]}],
 //    "k_series": {"sweeps", "ess", "tau", "halves": {"first", "second"}}}
-// with a "k" entry for every count 1..min(kmax, 12). Doubles are written as
+// with a "k" entry for every count 1..min(kmax, 12); "warnings" holds the
+// page's notes (missing, mismatched or cut-off inputs) as they read there. Doubles are written as
 // "%.17g" does (locale-independent), so they read back exactly; a number
 // that does not exist (a constant's ESS, the sd of one sweep) is null.
 // Names are JSON strings: quotes, backslashes and control bytes escaped,

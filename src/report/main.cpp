@@ -32,7 +32,9 @@
 //
 // Failures: one line on standard error, exit status 2 for a bad command line
 // and 1 for anything else. A missing plot file or sample file leaves its part
-// out of the page, with a note there and a warning line; with neither part,
+// out of the page, with a note there and a warning line, as does a cut-off
+// last record of the sample file (the same text on both, and in the JSON's
+// "warnings"); with neither part,
 // or with a malformed file, nothing is written. The page and the JSON are
 // written under temporary names of this run's own and moved into place by
 // one rename each once complete; a failed or interrupted run removes them
@@ -77,8 +79,9 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, kInitSuffix},
                                    {DataFolderJson, "/ParHistos.json"}};
 
 PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-constinit SweepStats sweepstats;  // about 8 MB, static: see report/sweepstats.h
+constinit SweepStats sweepstats;  // about 9 MB, static: see report/sweepstats.h
 constinit Page page;
+PageNotes notes;  // of the one page this run writes, either kind
 
 // Names of the three parameter slots, from --names: 1..kSlotNameMax bytes
 // each (the page's headings and axis titles have room for that).
@@ -273,7 +276,16 @@ void LookAt(const char* path, PageFile* file) {
 // One warning line on standard error, and a note in the page.
 void Warn(const char* path, const char* warning, const char* note) {
   PlatformPrintText(stderr, "%s: warning: %s: %s\n", kProgram, path, warning);
-  PageNote(&page, note);
+  PageNote(&notes, note);
+}
+
+// The warning about a cut-off last record of the sample file at `path`:
+// the same text on standard error and in the page's notes.
+void WarnShortRecord(const char* path, const ShortRecord& shortrecord) {
+  char text[kSampleShortRecordCap];
+  SampleWarnShortRecord(kProgram, path, shortrecord);
+  SampleShortRecordText(path, shortrecord, text, sizeof text);
+  PageNote(&notes, text);
 }
 
 // The sweeps of each count, from Init.d and 1.Par, when both are there.
@@ -298,7 +310,7 @@ bool CountSweeps(Failure* failure) {
   how.numbars = options.bins > 0 ? options.bins : numbins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, how, &sweepstats, &shortrecord, failure)) return false;
-  if (shortrecord.seen) SampleWarnShortRecord(kProgram, DataFolder1Par, shortrecord);
+  if (shortrecord.seen) WarnShortRecord(DataFolder1Par, shortrecord);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = sweepstats.count[k].numsweeps;
   page.stats = &sweepstats;
   return true;
@@ -392,6 +404,7 @@ bool WritePage(Failure* failure) {
 bool Report(Failure* failure) {
   page.folder = DataFileName;
   page.version = kVersion;
+  page.notes = &notes;
   LookAt(DataFolderPlot, &page.plotfile);
   LookAt(DataFolderInit, &page.initfile);
   LookAt(DataFolder1Par, &page.samplefile);
@@ -508,10 +521,11 @@ bool ChainsReport(Failure* failure) {
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
-    if (shortrecord[c].seen) SampleWarnShortRecord(kProgram, Chain1Par[c], shortrecord[c]);
+    if (shortrecord[c].seen) WarnShortRecord(Chain1Par[c], shortrecord[c]);
   chainspage.version = kVersion;
   for (int s = 0; s < 3; ++s) chainspage.slotnames[s] = page.slotnames[s];
   chainspage.stats = &chainsstats;
+  chainspage.notes = &notes;
   return WriteResults({ChainsPagePath, "the comparison"}, {ChainsJsonPath, "the comparison's numbers"},
                       [](FILE* stream) { return ChainsPageWrite(stream, chainspage); },
                       [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);

@@ -132,10 +132,12 @@ const char kStyle[] =
     ".over{fill:#f2b66d;stroke:#b36b00;stroke-dasharray:3 2}.gutter{fill:#ffd9a0}\n"
     "svg .overlabel{font-size:10px;fill:#8a4f00}\n"
     "svg .tiny{font-size:9px;fill:#6b7685}\n"
-    ".vtrace{fill:none;stroke:#2e8b57;stroke-width:2.6}.vline{fill:none;stroke:#2e8b57;stroke-width:1.2}\n"
+    ".vtrace{fill:none;stroke:#b4dcc3;stroke-width:2.6}.vline{fill:none;stroke:#2e8b57;stroke-width:1.2}"
+    ".vthin{fill:none;stroke:#2e8b57;stroke-width:.9;stroke-linejoin:round}path.far{fill:#e6550d}svg text.far{fill:#8a4f00}\n"
     ".ordered{background:#d9b8f0;padding:1px 4px}\n"
     ".ktrace{fill:none;stroke:#6a3d9a;stroke-width:1}\n"
-    ".pl1{fill:#dbe8f5}.pl2{fill:#a9c8e8}.pl3{fill:#6d9fd0}.pl4{fill:#2d6fb0}.pl5{fill:#0b3d73}\n"
+    ".pl1,.pl2,.pl3,.pl4{fill:none;stroke-width:10}"
+    ".pl1{stroke:#c8d9ed}.pl2{stroke:#8eaed2}.pl3{stroke:#5385b8}.pl4{stroke:#045c9a}\n"
     ".whisker{stroke:#1c2430;stroke-width:1.2}\n"
     ".low{background:#fde2e0}\n"
     ".switched{background:#fbe3f0;border-left-color:#b0306e}.switched ul{margin:4px 0}.switched p{margin:4px 0}\n"
@@ -304,7 +306,7 @@ void WriteHeading(Markup* m, const Page& page) {
   WriteSweepsFact(m, page);
   WriteOrderFact(m, page);
   Put(m, "</table>\n");
-  for (int i = 0; i < page.numnotes; ++i) Element(m, "p", "note", page.notes[i]);
+  WriteNotes(m, page.notes);
   WriteNav(m, page);
 }
 
@@ -329,9 +331,13 @@ void WritePageFoot(Markup* m, const char* version) {
   Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");
 }
 
-void PageNote(Page* page, const char* text) {
-  if (page->numnotes == kPageNotes) return;
-  char* note = page->notes[page->numnotes++];
+void WriteNotes(Markup* m, const PageNotes* notes) {
+  for (int i = 0; notes != nullptr && i < notes->count; ++i) Element(m, "p", "note", notes->text[i]);
+}
+
+void PageNote(PageNotes* notes, const char* text) {
+  if (notes->count == kPageNotes) return;
+  char* note = notes->text[notes->count++];
   std::strncpy(note, text, kPageNoteCap - 1);
   note[kPageNoteCap - 1] = '\0';
 }

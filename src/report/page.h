@@ -15,9 +15,9 @@
 // own histograms instead, where the plot file puts them. A constant
 // parameter's panel names its value.
 //
-// Size: about 2.5 MB for the benchmark run (234 panels, 33 overlays), most
-// of it the bars' tooltips (about 130 bytes a bar), the traces (about 2.5 KB
-// a panel) and the pair plots (at most 400 cells each); at 499 bars a
+// Size: about 4.2 MB for the benchmark run (234 panels, 33 overlays), most
+// of it the bars' tooltips (about 130 bytes a bar), the traces (about 3.5 KB
+// a panel) and the pair plots (at most 256 cells each); at 499 bars a
 // parameter, about 20 MB.
 // Writing: PageWrite writes to a stream the caller owns and closes, through
 // a Markup (report/markup.h), and returns the first write error; it prints
@@ -29,6 +29,8 @@
 #include <cstdio>
 
 #include "common/capacity.h"
+#include "input/samplefile.h"
+#include "platform/platform.h"
 #include "report/plotread.h"
 #include "report/sweepstats.h"
 
@@ -40,9 +42,19 @@ struct PageFile {
   int64_t mtime = 0;     // last change, seconds since 1970-01-01 00:00 UTC
 };
 
-constexpr int kPageNotes = 8;       // notes on missing or mismatched inputs
-constexpr int kPageNoteCap = 256;   // notes name files, not the folder, so
-                                    // they stay short; a longer one is cut
+// The notes at the top of a page, on missing, mismatched or cut-off inputs,
+// each plain text (the page escapes it), also the JSON's "warnings": at
+// most 7 on one folder's page, one per chain on a comparison. A note may
+// name a sample file by its path as given, so each has room for the
+// longest path; a longer note is cut. About 64 KB (528 KB on Windows) of
+// zeros: keep it static, where it takes no room in the program file.
+constexpr int kPageNotes = 16;
+constexpr int kPageNoteCap = kPlatformPathCap + 256;
+static_assert(kPageNoteCap >= kSampleShortRecordCap, "a note holds the cut-off record's warning");
+struct PageNotes {
+  int count = 0;
+  char text[kPageNotes][kPageNoteCap] = {};
+};
 
 // Everything the page shows.
 struct Page {
@@ -61,13 +73,11 @@ struct Page {
   // sample file puts in their bins (report/plotmatch.h), decided once.
   bool plotmatches[kMaxComps + 1] = {};
   bool plotbins = false;  // --plot-bins: the panels draw the plot file's histograms
-  int numnotes = 0;
-  char notes[kPageNotes][kPageNoteCap] = {};
+  const PageNotes* notes = nullptr;  // shown prominently under the heading; nullptr: none
 };
 
-// Adds a note, shown prominently under the heading (plain text; the page
-// escapes it). Notes beyond kPageNotes are dropped.
-void PageNote(Page* page, const char* text);
+// Adds a note. Notes beyond kPageNotes are dropped.
+void PageNote(PageNotes* notes, const char* text);
 
 // Writes the whole page to `stream`. Returns the first write error's
 // number (0: none); the stream's own error flag stays for the caller.

@@ -633,6 +633,7 @@ int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
   Put(m, "</h1>\n");
   WriteVerdict(m, page);
   WriteFacts(m, page);
+  WriteNotes(m, page.notes);
   WriteNav(m, s);
   Put(m, "</header>\n");
   WriteShares(m, page);

@@ -2,7 +2,8 @@
 // numbers as JSON: one HTML5 file that is also well-formed XML, drawn with
 // the single page's style and pieces (report/pageparts.h). It shows the
 // verdict first (whether every R-hat is below 1.01 and every bulk ESS above
-// 400, naming the worst quantity), the shares of k of each chain and pooled
+// 400, naming the worst quantity), the facts and a note on each chain's
+// cut-off sample file, the shares of k of each chain and pooled
 // with their Monte Carlo errors in one chart and a table with each k's
 // R-hat, the traces of k of the chains one above the other on one sweep
 // axis, and for each count k the pooled summary of every parameter with
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 #include "report/chains.h"
+#include "report/page.h"
 
 // Everything the comparison page shows.
 struct ChainsPage {
@@ -28,7 +30,10 @@ struct ChainsPage {
   int32_t kmax = 0;
   const char* folder[kMaxChains] = {};  // the chains' data folders as given
   const ChainsStats* stats = nullptr;
+  const PageNotes* notes = nullptr;  // under the facts, and the JSON's "warnings"; nullptr: none
 };
+
+static_assert(kPageNotes >= kMaxChains, "a note for each chain's cut-off sample file");
 
 // Writes the comparison page to `stream`. Returns the first write error's
 // number (0: none).

@@ -3,10 +3,20 @@
 // its slots two by two, in which components that trade places show as two
 // clusters, and relabelling by a slot (--order-by) as one.
 //
-// Size: a trace is at most kTraceColumns short path steps, about 2.5 KB; a
-// pair plot at most one rectangle per run of equal cells of a row, at most
-// kPairCells^2, about 20 bytes each.
+// A trace spans the bars' range of its parameter, as the histogram above
+// it does; the few far values beyond it are drawn at its edge and marked
+// and counted there. Over many sweeps it is a light band of each bucket's
+// lowest to highest value under a line through every m-th sweep, which
+// shows a stuck stretch as flat where the band would be solid. A pair plot
+// shades its cells on a log scale of their sweeps, in four shades of even
+// lightness steps, with a key of the sweeps each shade stands for.
+//
+// Size: a trace is at most kTraceColumns short path steps and kThinPoints
+// line steps, each a few bytes from the last (about 3.5 KB); a pair plot at
+// most one stroke per run of equal cells of a row, at most kPairCells^2,
+// about 10 bytes each, and its key, about 400 bytes.
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -18,7 +28,7 @@ namespace {
 constexpr int kPairW = 400, kPairH = 214;
 constexpr int kCell = 10;  // pixels per cell side
 constexpr double kPairLeft = 170, kPairTop = 14;
-constexpr int kShades = 5;
+constexpr int kShades = 4;
 constexpr int kShortCap = 16;
 static_assert(kPairLeft + kCell * kPairCells <= kPairW - 10, "a pair plot fits its figure");
 
@@ -38,59 +48,211 @@ void DrawShort(Markup* m, const char* anchor, double x, double y, double value) 
   DrawText(m, "tiny", anchor, x, y, text);
 }
 
-// One short vertical step of the trace at x from y0 to y1, at least a
-// pixel long so that a bucket of equal values shows; to a tenth of a pixel.
-void PutTraceStep(Markup* m, double x, double y0, double y1) {
-  if (y0 - y1 < 1) {
-    const double mid = (y0 + y1) / 2;
-    y0 = mid + 0.5;
-    y1 = mid - 0.5;
+/* === Traces === */
+
+// A path's pen, in tenths of a pixel: each step is written from the last
+// point as rounded, so that the path stays short (most steps take a few
+// bytes) and no rounding adds up along it.
+struct Pen {
+  int64_t x = 0, y = 0;
+};
+
+// Writes `tenths` tenths of a pixel, "12.3", "-4" or ".5"; a space first
+// where `spaced` and the number does not start with its sign.
+void PutTenths(Markup* m, int64_t tenths, bool spaced) {
+  char text[kNumberTextCap + 2];  // + 2: the space and the sign
+  char* at = text;
+  if (tenths < 0) *at++ = '-';
+  else if (spaced) *at++ = ' ';
+  const int64_t whole = tenths < 0 ? -tenths / 10 : tenths / 10, tenth = (tenths < 0 ? -tenths : tenths) % 10;
+  if (whole > 0 || tenth == 0) at += TextInt(whole, at);
+  if (tenth != 0) {
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + tenth);
   }
-  Put(m, "M");
-  PutFixed(m, x, 1);
-  Put(m, " ");
-  PutFixed(m, y0, 1);
-  Put(m, "V");
-  PutFixed(m, y1, 1);
+  *at = '\0';
+  Put(m, text);
 }
 
-// The square of kCell pixels of cell (row, column), from row runs: the
-// `run` cells from `column` on.
+// Moves the pen to (x, y), after `command` ("M" from the origin, "m" or
+// "l"; nullptr: the last command repeated).
+void PenTo(Markup* m, Pen* pen, const char* command, double x, double y) {
+  const int64_t tx = std::llround(x * 10), ty = std::llround(y * 10);
+  if (command != nullptr) Put(m, command);
+  PutTenths(m, tx - pen->x, command == nullptr);
+  PutTenths(m, ty - pen->y, true);
+  pen->x = tx;
+  pen->y = ty;
+}
+
+// The vertical range of a parameter's trace: its bars' range, as its
+// histogram has it (stats/bins.h), so that a few far values do not flatten
+// the rest into a line; without bars the values' own, with room around a
+// single value. Finite.
+void TraceRange(const ParamStats& p, double* lo, double* hi) {
+  const bool bars = p.bars.count > 0 && !p.summary.constant;  // one value, to rounding: a flat line in the middle
+  *lo = bars ? p.bars.edge[0] : p.summary.min;
+  *hi = bars ? p.bars.edge[p.bars.count] : p.summary.constant ? p.summary.min : p.summary.max;
+  if (*lo < *hi) return;
+  const double pad = std::fabs(*lo) > 1e15 ? std::fabs(*lo) / 100 : 1.0;  // 1 would be lost in a large value
+  *lo = std::max(*lo - pad, -DBL_MAX);
+  *hi = std::min(*hi + pad, DBL_MAX);
+}
+
+// The pixel row of a value of the trace, one beyond the range at its edge.
+double TraceY(const Axes& a, double value) { return MapY(a, std::clamp(value, a.ylo, a.yhi)); }
+
+// Each bucket of sweeps as a short vertical step from its lowest to its
+// highest value, at least a pixel long so that a bucket of equal values
+// shows. Its ends in whole pixels: the band is drawn wide and light, under
+// the line, and a byte or two less a step keeps the page small.
+void DrawBuckets(Markup* m, const Axes& a, const TraceOf<double, kTraceColumns>& t) {
+  Tag(m, "path");
+  Attr(m, "class", "vtrace");
+  Put(m, " d=\"");
+  Pen pen;
+  for (int32_t c = 0; c < t.columns; ++c) {
+    double y0 = std::round(TraceY(a, t.low[c])), y1 = std::round(TraceY(a, t.high[c]));
+    if (y0 == y1) {
+      y0 += 0.5;
+      y1 -= 0.5;
+    }
+    PenTo(m, &pen, c == 0 ? "M" : "m", MapX(a, (t.from[c] + t.from[c + 1]) / 2.0), y0);
+    const int64_t top = std::llround(y1 * 10);
+    Put(m, "v");
+    PutTenths(m, top - pen.y, false);
+    pen.y = top;
+  }
+  Put(m, "\"");
+  EndEmpty(m);
+}
+
+// The line through every m-th sweep, of class `cls`.
+void DrawSweepLine(Markup* m, const Axes& a, const ThinLine& line, const char* cls) {
+  Tag(m, "path");
+  Attr(m, "class", cls);
+  Put(m, " d=\"");
+  Pen pen;
+  for (int32_t i = 0; i < line.count; ++i)
+    PenTo(m, &pen, i == 0 ? "M" : i == 1 ? "l" : nullptr, MapX(a, int64_t{i} * line.every + 0.5),
+          TraceY(a, line.value[i]));
+  Put(m, "\"");
+  EndEmpty(m);
+}
+
+// The sweeps beyond the bars' range: a small orange mark at the edge over
+// every bucket that has one, their count in the tooltip and beneath the
+// trace at its right.
+void DrawFarMarks(Markup* m, const Axes& a, const ParamStats& p) {
+  const int32_t below = p.counts.below, above = p.counts.above;
+  if (p.bars.count == 0 || below + above == 0) return;
+  const TraceOf<double, kTraceColumns>& t = p.trace;
+  Tag(m, "path");
+  Attr(m, "class", "far");
+  Put(m, " d=\"");
+  for (int32_t c = 0; c < t.columns; ++c) {
+    const double x = MapX(a, (t.from[c] + t.from[c + 1]) / 2.0);
+    for (int side = 0; side < 2; ++side) {
+      if (side == 0 ? !(t.low[c] < a.ylo) : !(t.high[c] > a.yhi)) continue;
+      Put(m, "M");
+      PutFixed(m, x, 1);
+      Put(m, " ");
+      PutFixed(m, side == 0 ? a.bottom : a.top, 1);
+      Put(m, side == 0 ? "l-4-6h8z" : "l-4 6h8z");  // a triangle pointing out of the strip
+    }
+  }
+  Put(m, "\"><title>");
+  PutGrouped(m, below + above);
+  Put(m, below + above == 1 ? " sweep" : " sweeps");
+  Put(m, " beyond the bars, drawn at the edge: ");
+  PutGrouped(m, below);
+  Put(m, " below, ");
+  PutGrouped(m, above);
+  Put(m, " above</title></path>\n");
+  StartText(m, "tiny far", "end", a.right, a.bottom + 12);
+  PutGrouped(m, below + above);
+  Put(m, below + above == 1 ? " sweep beyond the bars, marked" : " sweeps beyond the bars, marked");
+  CloseLine(m, "text");
+}
+
+// The cells of a row run, the `run` cells from `column` on: a stroke
+// kCell pixels wide along the row's middle (the shades' classes give the
+// width), half the bytes of their outline.
 void PutCells(Markup* m, int32_t row, int32_t column, int32_t run) {
   Put(m, "M");
   PutInt(m, static_cast<int64_t>(kPairLeft) + kCell * column);
   Put(m, " ");
-  PutInt(m, static_cast<int64_t>(kPairTop) + kCell * (kPairCells - 1 - row));
+  PutInt(m, static_cast<int64_t>(kPairTop) + kCell * (kPairCells - 1 - row) + kCell / 2);
   Put(m, "h");
   PutInt(m, kCell * run);
-  Put(m, "v");
-  PutInt(m, kCell);
-  Put(m, "h-");
-  PutInt(m, kCell * run);
-  Put(m, "z");
+}
+static_assert(kCell % 2 == 0, "a row's middle on a whole pixel");
+
+/* === Pair plots === */
+
+// The shades of a pair plot's cells on a log scale of their sweeps, from 1
+// to the fullest cell's F: shade s = 1..kShades holds the cells of
+// top[s - 1] + 1 to top[s] sweeps, top[s] the largest whole t with
+// t^kShades <= F^s (top[0] = 0, top[kShades] = F), so each shade spans an
+// equal factor of counts. A shade that holds no whole count is left out
+// (top[s] == top[s - 1]). On a log scale the few sweeps of a thin cluster
+// show, while the cells of uniform noise, all near F, share one or two
+// shades.
+struct ShadeScale {
+  int32_t top[kShades + 1] = {};
+};
+
+// Whether t^kShades > F^s, in integers: F <= the store's sweeps and s <
+// kShades keep F^s within 64 bits.
+bool PowerAbove(int64_t t, int64_t fullest, int s) {
+  int64_t bound = 1;
+  for (int i = 0; i < s; ++i) bound *= fullest;
+  int64_t power = 1;
+  for (int i = 0; i < kShades; ++i) {
+    if (power > bound / t) return true;
+    power *= t;
+  }
+  return power > bound;
+}
+static_assert(kShades == 4 && kStoreCols < 2000000, "F^(kShades - 1) of the store's sweeps fits 64 bits");
+
+ShadeScale ScaleOf(int32_t fullest) {
+  ShadeScale sc;
+  if (fullest < 1) return sc;  // every sweep beyond the bars: no shade
+  for (int s = 1; s < kShades; ++s) {
+    int64_t lo = 1, hi = fullest;  // the largest t with !PowerAbove(t): t = 1 always passes
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo + 1) / 2;
+      if (PowerAbove(mid, fullest, s)) hi = mid - 1;
+      else lo = mid;
+    }
+    sc.top[s] = static_cast<int32_t>(lo);
+  }
+  sc.top[kShades] = fullest;
+  return sc;
 }
 
-// The shade 1..kShades of a cell of `count` sweeps where the fullest has
-// `fullest`, by the square root so that thin clusters show; 0 when empty.
-int Shade(int32_t count, int32_t fullest) {
+// The shade 1..kShades of a cell of `count` sweeps; 0 when empty.
+int Shade(int32_t count, const ShadeScale& sc) {
   if (count == 0) return 0;
-  const int shade = static_cast<int>(std::ceil(kShades * std::sqrt(static_cast<double>(count) / fullest)));
-  return std::clamp(shade, 1, kShades);
+  int shade = 1;
+  while (count > sc.top[shade]) ++shade;
+  return shade;
 }
 
 // One path per shade over the cells of that shade, row by row in runs.
-void DrawCells(Markup* m, const PairPlot& pp) {
+void DrawCells(Markup* m, const PairPlot& pp, const ShadeScale& sc) {
   for (int shade = 1; shade <= kShades; ++shade) {
     const char cls[] = {'p', 'l', static_cast<char>('0' + shade), '\0'};
     bool any = false;
     for (int32_t row = 0; row < kPairCells; ++row) {
       for (int32_t column = 0; column < kPairCells;) {
-        if (Shade(pp.cells[row][column], pp.fullest) != shade) {
+        if (Shade(pp.cells[row][column], sc) != shade) {
           ++column;
           continue;
         }
         int32_t run = 1;
-        while (column + run < kPairCells && Shade(pp.cells[row][column + run], pp.fullest) == shade) ++run;
+        while (column + run < kPairCells && Shade(pp.cells[row][column + run], sc) == shade) ++run;
         if (!any) {
           Tag(m, "path");
           Attr(m, "class", cls);
@@ -105,6 +267,32 @@ void DrawCells(Markup* m, const PairPlot& pp) {
       Put(m, "\"");
       EndEmpty(m);
     }
+  }
+}
+
+// The key of the shades, left of the plot: a swatch of each shade in use
+// and its cells' sweeps, "3–7".
+void DrawShadeKey(Markup* m, const ShadeScale& sc) {
+  if (sc.top[kShades] == 0) return;
+  DrawText(m, "tiny", nullptr, 10, 100, "sweeps per cell:");
+  int32_t y = 106;
+  for (int shade = 1; shade <= kShades; ++shade) {
+    if (sc.top[shade] == sc.top[shade - 1]) continue;
+    const char cls[] = {'p', 'l', static_cast<char>('0' + shade), '\0'};
+    Tag(m, "path");
+    Attr(m, "class", cls);
+    Put(m, " d=\"M10 ");
+    PutInt(m, static_cast<int64_t>(y) + kCell / 2);
+    Put(m, "h10\"");
+    EndEmpty(m);
+    StartText(m, "tiny", nullptr, 24, y + 8.5);
+    PutGrouped(m, sc.top[shade - 1] + 1);
+    if (sc.top[shade] > sc.top[shade - 1] + 1) {
+      Put(m, "\u2013");
+      PutGrouped(m, sc.top[shade]);
+    }
+    CloseLine(m, "text");
+    y += 14;
   }
 }
 
@@ -161,7 +349,9 @@ void WritePairPlot(Markup* m, const Page& page, const CountStats& cs, int32_t k,
     Put(m, "</svg>\n</figure>\n");
     return;
   }
-  DrawCells(m, pp);
+  const ShadeScale sc = ScaleOf(pp.fullest);
+  DrawCells(m, pp, sc);
+  DrawShadeKey(m, sc);
   const Bars& xa = cs.param[3 * (c - 1) + a].bars;
   const Bars& yb = cs.param[3 * (c - 1) + b].bars;
   DrawShort(m, "start", area.left, area.bottom + 12, xa.edge[0]);
@@ -184,36 +374,18 @@ void WritePairPlot(Markup* m, const Page& page, const CountStats& cs, int32_t k,
 
 void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axes& strip) {
   const ParamStats& p = page.stats->count[k].param[j];
-  const TraceOf<double, kTraceColumns>& t = p.trace;
   Axes a = strip;
   a.xhi = static_cast<double>(p.summary.n);
-  a.ylo = p.summary.min;
-  a.yhi = p.summary.max;
-  if (p.summary.constant || !(a.ylo < a.yhi)) {  // one value (to rounding): a flat line in the middle
-    a.ylo = a.yhi = p.summary.min;
-    a.ylo -= 1;
-    a.yhi += 1;
-  }
+  TraceRange(p, &a.ylo, &a.yhi);
   DrawFrame(m, a, "frame");
-  const bool line = t.columns == p.summary.n;  // a sweep a bucket: the line through them
-  Tag(m, "path");
-  Attr(m, "class", line ? "vline" : "vtrace");  // else a band of buckets side by side
-  Put(m, " d=\"");
-  if (line) {
-    for (int32_t c = 0; c < t.columns; ++c) {
-      Put(m, c == 0 ? "M" : "L");
-      PutFixed(m, MapX(a, c + 0.5), 1);
-      Put(m, " ");
-      PutFixed(m, MapY(a, t.first[c]), 1);
-    }
-  } else {
-    for (int32_t c = 0; c < t.columns; ++c)
-      PutTraceStep(m, MapX(a, (t.from[c] + t.from[c + 1]) / 2.0), MapY(a, t.low[c]), MapY(a, t.high[c]));
-  }
-  Put(m, "\"");
-  EndEmpty(m);
-  DrawShort(m, "end", a.left - 4, a.top + 8, p.summary.max);
-  DrawShort(m, "end", a.left - 4, a.bottom, p.summary.min);
+  // Up to kThinPoints sweeps, the line through every one; else the buckets'
+  // band, light, with the line through every m-th sweep over it.
+  if (p.line.every > 1) DrawBuckets(m, a, p.trace);
+  DrawSweepLine(m, a, p.line, p.line.every > 1 ? "vthin" : "vline");
+  DrawFarMarks(m, a, p);
+  const bool bars = p.bars.count > 0 && !p.summary.constant;  // else the values' own range, padded
+  DrawShort(m, "end", a.left - 4, a.top + 8, bars ? a.yhi : p.summary.max);
+  DrawShort(m, "end", a.left - 4, a.bottom, bars ? a.ylo : p.summary.min);
   StartText(m, "tiny", nullptr, a.left, a.bottom + 12);
   Put(m, "trace, sweeps 1 to ");
   PutGrouped(m, p.summary.n);

@@ -560,6 +560,20 @@ void WriteLegend(Markup* m, const Page& page, int32_t k) {
   Put(m, "</ul>\n");
 }
 
+// What the traces under the panels show, whose lines go through every
+// `every`-th sweep.
+void WriteTraceNote(Markup* m, int32_t every) {
+  Put(m, "Under each panel, the trace over the bars&#8217; range: ");
+  if (every == 1) {
+    Put(m, "the line through every sweep");
+  } else {
+    Put(m, "the lowest and highest value of each run of sweeps drawn light, under a line through one sweep in ");
+    PutInt(m, every);
+    Put(m, ", where a stuck stretch shows flat");
+  }
+  Put(m, "; a value beyond the bars is drawn at the edge, and its run marked there in orange. ");
+}
+
 // What the panels show, in one paragraph above them.
 void WriteScaleNote(Markup* m, const Page& page, const CountView& cv) {
   Put(m, "<p class=\"scale\">");
@@ -585,7 +599,7 @@ void WriteScaleNote(Markup* m, const Page& page, const CountView& cv) {
       Put(m, "Vertical axes: the plot file&#8217;s heights (without the sample file, no sweeps are counted). ");
     }
   }
-  if (cv.stats != nullptr) Put(m, "Under each panel, the trace: the lowest and highest value in each run of sweeps. ");
+  if (cv.stats != nullptr) WriteTraceNote(m, cv.stats->param[1].line.every);
   Put(m, "The panels of a column share one vertical scale.</p>\n");
 }
 

@@ -47,6 +47,9 @@ void PutDecimals(Markup* m, double value, int decimals);
 // significant digits; an en dash for NaN (none).
 void PutPointsError(Markup* m, double points);
 
+// The notes at the top of a page, one paragraph each; nothing for nullptr.
+void WriteNotes(Markup* m, const PageNotes* notes);
+
 // The section of the sweeps by component count: the counts chart and table.
 void WriteCounts(Markup* m, const Page& page);
 

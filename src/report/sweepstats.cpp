@@ -48,6 +48,13 @@ void Trace(const T* x, int64_t n, TraceOf<T, Columns>* t) {
   }
 }
 
+// Every m-th of the n >= 1 values x, from the first.
+void Thin(const double* x, int32_t n, ThinLine* line) {
+  line->every = (n + kThinPoints - 1) / kThinPoints;
+  line->count = (n + line->every - 1) / line->every;
+  for (int32_t i = 0; i < line->count; ++i) line->value[i] = x[int64_t{i} * line->every];
+}
+
 /* === One parameter === */
 
 // The sweeps of v[0..n) in bins 1..numbins of parameter j by the programs'
@@ -82,6 +89,7 @@ void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, do
   p->q025 = QuantileOfSorted(scratch.values, n, 25);
   p->q975 = QuantileOfSorted(scratch.values, n, 975);
   Trace(v, n, &p->trace);
+  Thin(v, n, &p->line);
   *lo = *hi = p->summary.min;
   if (n >= 2 && !p->summary.constant) BarRange(scratch.values, n, lo, hi);
   p->bars = Bars{};

@@ -6,7 +6,8 @@
 //   the summary (sweeps, mean, sd, median, 2.5% and 97.5% quantiles,
 //   extremes), bulk and tail ESS and the MCSE of the mean, the histogram of
 //   its values as they are (stats/bins.h), its trace (lowest and highest
-//   value in each of at most kTraceColumns buckets of consecutive sweeps),
+//   value in each of at most kTraceColumns buckets of consecutive sweeps,
+//   and every m-th value, at most kThinPoints of them),
 //   and its sweeps per bin by the programs' own rule (histogram/histo.h),
 //   to compare with the plot file;
 // - per slot, every component counted in bars over the slot's common range
@@ -22,7 +23,7 @@
 // those of the file's own labels, as the plot file's are).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
-// count); bars 1..kBarsMax. SweepStats is about 6 MB, mostly untouched
+// count); bars 1..kBarsMax. SweepStats is about 9 MB, mostly untouched
 // unless used: keep it static. Memory besides the store and the reader's
 // kept values: the series of k, one byte per sweep (at most 12 x 209,999
 // bytes, static), the diagnostics' work space (48 bytes per sweep of the
@@ -45,6 +46,7 @@
 #include "stats/summary.h"
 
 constexpr int kTraceColumns = 128;    // buckets of a parameter's trace: about 2.5 pixels each on the page
+constexpr int kThinPoints = 2 * kTraceColumns;  // most sweeps of a trace's line: two per bucket
 constexpr int kKTraceColumns = 528;   // buckets of the trace of k: 1 pixel each
 constexpr int kRunningPoints = 1000;  // most points of the running shares
 constexpr int kPairCells = 16;        // cells per side of a pair plot
@@ -67,6 +69,14 @@ struct TraceOf {
   T first[Columns] = {}, low[Columns] = {}, high[Columns] = {}, last[Columns] = {};
 };
 
+// Every `every`-th value of a series of n, from the first: `count` of them,
+// every = ceil(n / kThinPoints). The line through them shows where the
+// series sticks, which the buckets' lowest and highest values hide.
+struct ThinLine {
+  int32_t every = 0, count = 0;
+  double value[kThinPoints] = {};
+};
+
 // The numbers of one parameter of one count over the count's n sweeps.
 struct ParamStats {
   Summary summary;                            // n, mean, sd, min, max, constant
@@ -75,6 +85,7 @@ struct ParamStats {
   Bars bars;                                  // its own bars; count 0 when n < 2 or constant
   BarCounts counts;
   TraceOf<double, kTraceColumns> trace;
+  ThinLine line;
   int32_t plotbins[kFreqBins] = {};           // sweeps in bin b = 1..numbins by the programs' rule
   int32_t outside = 0;                        // sweeps the programs' rule puts in no bin 1..numbins
 };

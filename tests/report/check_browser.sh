@@ -7,9 +7,10 @@
 #   components' colours, and the tinted panels of its constant parameters;
 # - a page of a folder named with 240 letters: nothing drawn in the window's
 #   last 8 columns, as the heading wraps in place of widening the page;
-# - the example's trace of k, its parameters' traces and pair plots, an
-#   outlier run's overflow bar and its --order-by heading (below), each
-#   check failing on the same page with its part taken out;
+# - the example's trace of k, its parameters' traces (their lines and
+#   bands) and pair plots, an outlier run's overflow bar, the mark of its
+#   far value on its trace and its --order-by heading (below), each check
+#   failing on the same page with its part taken out;
 # - the comparison of four chains, one with another labelling (below): its
 #   verdict, its shares chart and a count's per-chain histograms, each
 #   check failing with its part taken out.
@@ -89,10 +90,12 @@ part() {
     exit 1
   fi
 }
-# The example's first count: its parameters' traces (.vtrace) and the
-# darkest cells of its pair plots (.pl5).
-part "the parameters' traces" run1/ParHistos.html 4000 2e8b57:3000 '/<path class="vtrace"/d'
-part "the pair plots" run1/ParHistos.html 4000 0b3d73:1500 '/<path class="pl[1-5]"/d'
+# The example's first count: its parameters' traces (the lines through
+# their sweeps, .vline or .vthin; the light band under them, .vtrace, is
+# too near the line's blended edges in colour to be told apart) and the
+# darkest cells of its pair plots (.pl4).
+part "the parameters' traces" run1/ParHistos.html 4000 2e8b57:3000 '/<path class="v\(line\|thin\)"/d'
+part "the pair plots" run1/ParHistos.html 4000 045c9a:1500 '/<path class="pl[1-4]"/d'
 # A run with a far value in one component (make_run.py outlier), ordered by
 # slot 2: the overflow bar's tinted gutter (.gutter) and the heading that
 # says so (.ordered).
@@ -100,6 +103,7 @@ python3 "$here/make_run.py" outlier outlier
 "$ph50" outlier </dev/null >/dev/null
 "$report" --order-by 2 outlier </dev/null >/dev/null
 part "an overflow bar" outlier/ParHistos.html 5000 ffd9a0:1500 '/<rect class="gutter"/d'
+part "the far value's mark on its trace" outlier/ParHistos.html 5000 e6550d:10 '/<path class="far"/d'
 part "the --order-by heading" outlier/ParHistos.html 800 d9b8f0:800 's/<b class="ordered">/<b>/'
 
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -226,14 +228,217 @@ TEST(Report, AMissingPartIsLeftOutWithANoteAndOneWarning) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.warning);
     const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+    const std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
     if (c.note != nullptr) {
       EXPECT_NE(page.find(std::string("<p class=\"note\">") + c.note), std::string::npos);
+      EXPECT_NE(json.find(std::string("\"warnings\":[\"") + c.note), std::string::npos) << "the page's note";
     } else {
       EXPECT_EQ(page.find("<p class=\"note\">"), std::string::npos);
+      EXPECT_NE(json.find("\"warnings\":[],"), std::string::npos);
     }
     EXPECT_EQ(page.find("<section id=\"counts\">") != std::string::npos, c.counts);
     EXPECT_EQ(page.find("class=\"panel\"") != std::string::npos, c.panels);
   }
+}
+
+// A cut-off last record: one warning line, and the same text in a note at
+// the top of the page and in the JSON's "warnings", on one folder's page
+// and, naming the chain's folder, on a comparison.
+TEST(Report, ACutOffSampleFileIsSaidOnThePageAndInItsNumbers) {
+  const std::string cut = kFiveRecords + "2\n0.5 1.0 2.0\n";  // line 15: count 2, one triple
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* page;
+    const char* json;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"one folder", {"d"}, "d/ParHistos.html", "d/ParHistos.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains", {"d", "e"}, "ParHistos-chains.html", "ParHistos-chains.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains, the second cut", {"e", "d"}, "ParHistos-chains.html", "ParHistos-chains.json", "d/1.Par:15: last record (count 2) ends early; not a sweep"},
+      {"chains, none cut", {"e", "f"}, "ParHistos-chains.html", "ParHistos-chains.json", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRun(dir.path / "d", 2, cut);
+    WriteRun(dir.path / "e", 2, "3\n1\n1.0 2.0 0.5\n2\n0.5 1.0 2.0\n0.5 3.0 1.0\n1\n1.0 2.5 0.6\n");
+    WriteRun(dir.path / "f", 2, "2\n2\n0.2 1.2 2.1\n0.8 3.3 1.2\n1\n1.0 2.4 0.8\n");
+    RunResult r = RunProgram(REPORT, c.args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.path / c.page), json = ReadFile(dir.path / c.json);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(page.find("<p class=\"note\">"), std::string::npos);
+      EXPECT_NE(json.find("\"warnings\":[],"), std::string::npos) << json.substr(0, 200);
+      continue;
+    }
+    EXPECT_EQ(r.err, std::string("parhistos-report: warning: ") + c.warning + "\n");
+    EXPECT_EQ(Occurrences(page, std::string("<p class=\"note\">") + c.warning + "</p>"), 1u);
+    EXPECT_NE(json.find(std::string("\"warnings\":[\"") + c.warning + "\"],"), std::string::npos)
+        << json.substr(0, 300);
+  }
+}
+
+/* === Traces and pair plots === */
+
+// The start tag's end of the panel of parameter j of count k.
+std::string PanelKey(int k, int j) {
+  return "viewBox=\"0 0 400 300\" data-k=\"" + std::to_string(k) + "\" data-j=\"" + std::to_string(j) + "\"";
+}
+
+// The SVG of the drawing whose start tag holds `key`, through its end.
+std::string Drawing(const std::string& page, const std::string& key) {
+  const size_t at = page.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = page.rfind("<svg", at), end = page.find("</svg>", at);
+  return page.substr(start, end - start);
+}
+
+// The points of the first path of class `cls` in `svg`: its numbers are
+// the first point, then each point's step from the last (after "l").
+std::vector<std::pair<double, double>> PathPoints(const std::string& svg, const std::string& cls) {
+  std::vector<std::pair<double, double>> points;
+  const size_t at = svg.find("<path class=\"" + cls + "\" d=\"");
+  if (at == std::string::npos) return points;
+  const size_t from = svg.find("d=\"", at) + 3, to = svg.find('"', from);
+  std::vector<double> numbers;
+  for (size_t i = from; i < to;) {
+    if (std::string("-.0123456789").find(svg[i]) == std::string::npos) {
+      ++i;
+      continue;
+    }
+    size_t used = 0;
+    numbers.push_back(std::stod(svg.substr(i, to - i), &used));
+    i += used;
+  }
+  double x = 0, y = 0;
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+    x += numbers[i];
+    y += numbers[i + 1];
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+// A sample file of n sweeps of one component whose triples `value(i, s)`
+// gives, s = 1..3.
+template <typename Value>
+std::string OneComponent(int n, Value value) {
+  std::string text = std::to_string(n) + "\n";
+  for (int i = 0; i < n; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "1\n%.9g %.9g %.9g\n", value(i, 1), value(i, 2), value(i, 3));
+    text += line;
+  }
+  return text;
+}
+
+// A pseudo-random number in [0, 1) from i, the same on every platform.
+double Noise(uint64_t i) {
+  uint64_t x = (i + 1) * 0x9e3779b97f4a7c15ull;
+  x ^= x >> 31;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 29;
+  return static_cast<double>(x >> 11) / 9007199254740992.0;
+}
+
+// One far value (1000 among values near 1) does not flatten its trace: the
+// trace spans the histogram's bars, draws the far value at the edge, marks
+// it there and counts it; the other parameters' traces say nothing of it.
+TEST(ReportTrace, AFarValueIsDrawnAtTheEdgeMarkedAndCounted) {
+  TempDir dir;
+  WriteRun(dir.path / "d", 1, OneComponent(400, [](int i, int s) {
+             return s == 2 && i == 200 ? 1000.0 : s + 0.01 * Noise(static_cast<uint64_t>(3 * i + s));
+           }));
+  RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_EQ(Occurrences(page, "1 sweep beyond the bars, marked"), 1u);
+  const std::string far = Drawing(page, PanelKey(1, 2));
+  EXPECT_NE(far.find("1 sweep beyond the bars, marked"), std::string::npos);
+  EXPECT_NE(far.find("<path class=\"far\" d=\"M"), std::string::npos);
+  EXPECT_NE(far.find("0 below, 1 above</title>"), std::string::npos);
+  for (int j = 1; j <= 2; ++j) {
+    SCOPED_TRACE(j);
+    const auto line = PathPoints(Drawing(page, PanelKey(1, j)), "vthin");
+    ASSERT_EQ(line.size(), 200u) << "every 2nd of 400 sweeps";
+    double low = 1e9, high = -1e9;
+    for (const auto& [x, y] : line) {
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+    EXPECT_GE(low, 228 - 0.05) << "within the strip";
+    EXPECT_LE(high, 282 + 0.05);
+    EXPECT_GT(high - low, 40) << "the bulk spans the strip, not a flat line";
+  }
+  EXPECT_NE(page.find("one sweep in 2,"), std::string::npos) << "the note says how the line is thinned";
+}
+
+// A stuck stretch shows as a flat line over the band, where the band
+// alone would be one solid block; up to 256 sweeps, the line through
+// every one, without a band.
+TEST(ReportTrace, TheLineThroughTheSweepsShowsAStuckStretch) {
+  const struct {
+    const char* name;
+    int sweeps;
+    const char* cls;
+    size_t points;
+  } cases[] = {{"2,048 sweeps: every 8th over the band", 2048, "vthin", 256},
+               {"256 sweeps: every one", 256, "vline", 256},
+               {"257 sweeps: every 2nd", 257, "vthin", 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // Stuck at 5 for the first half, then moving between 4 and 6.
+    const int half = c.sweeps / 2;
+    WriteRun(dir.path / "d", 1, OneComponent(c.sweeps, [half](int i, int s) {
+               return i < half ? 5.0 : 4.0 + 2 * Noise(static_cast<uint64_t>(3 * i + s));
+             }));
+    RunResult r = RunProgram(REPORT, {"d"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = Drawing(ReadFile(dir.path / "d" / "ParHistos.html"), PanelKey(1, 1));
+    const auto line = PathPoints(svg, c.cls);
+    ASSERT_EQ(line.size(), c.points);
+    EXPECT_EQ(svg.find("class=\"vtrace\"") != std::string::npos, std::string(c.cls) == "vthin") << "the band";
+    size_t flat = 0, moving = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      const bool same = std::fabs(line[i].second - line[i - 1].second) < 0.05;
+      (i < line.size() / 2 - 1 ? flat : moving) += (i < line.size() / 2 - 1 ? same : !same);
+    }
+    EXPECT_EQ(flat, line.size() / 2 - 2) << "flat where stuck";
+    EXPECT_GT(moving, line.size() / 3) << "moving after";
+  }
+}
+
+// The pair plots' shades: a key of the sweeps each shade stands for, on a
+// log scale from 1 to the fullest cell (16 sweeps: 16^(1/4) = 2 exactly);
+// uniform noise in one shade, not a checkerboard.
+TEST(ReportPairs, ShadesOnALogScaleWithTheirKey) {
+  TempDir dir;
+  // Slot 1 and 2 on the diagonal, 100 values apart, and 16 sweeps at (0, 1).
+  WriteRun(dir.path / "key", 1, OneComponent(116, [](int i, int s) {
+             if (i < 16) return s == 1 ? 0.0 : s == 2 ? 1.0 : 0.5;
+             return s == 3 ? 0.3 + 0.004 * i : (i - 15) / 100.0;
+           }));
+  WriteRun(dir.path / "uniform", 1, OneComponent(20000, [](int i, int s) {
+             return Noise(static_cast<uint64_t>(3 * i + s));
+           }));
+  for (const char* run : {"key", "uniform"}) ASSERT_EQ(RunProgram(REPORT, {run}, dir.path).status, 0);
+  const std::string key = Drawing(ReadFile(dir.path / "key" / "ParHistos.html"), "data-slots=\"1 2\"");
+  size_t at = 0;
+  for (const char* range : {">1\u20132</text>", ">3\u20134</text>", ">5\u20138</text>", ">9\u201316</text>"}) {
+    SCOPED_TRACE(range);
+    const size_t found = key.find(range);
+    ASSERT_NE(found, std::string::npos) << key;
+    EXPECT_GT(found, at) << "in order";
+    at = found;
+  }
+  EXPECT_NE(key.find("sweeps per cell:"), std::string::npos);
+  const std::string noise = Drawing(ReadFile(dir.path / "uniform" / "ParHistos.html"), "data-slots=\"1 2\"");
+  EXPECT_EQ(Occurrences(noise, "<path class=\"pl4\" d=\"M170 "), 1u) << noise;
+  for (const char* lighter : {"pl1", "pl2", "pl3"})
+    EXPECT_EQ(Occurrences(noise, std::string("<path class=\"") + lighter + "\" d=\"M1"), 1u) << "the key alone";
 }
 
 TEST(Report, NothingToReportOrAMalformedFileLeavesEveryFileAsItWas) {

@@ -371,7 +371,9 @@ TEST(Page, TextFromOutsideIsEscapedToWellFormedXml) {
   page.counted = true;
   page.numsweeps[1] = 3;
   page.numsweeps[2] = 1;
-  PageNote(&page, "a note <b>");
+  static PageNotes notes;  // static: 64 KB
+  PageNote(&notes, "a note <b>");
+  page.notes = &notes;
   const std::string html = PageText(dir, page);
   EXPECT_NE(html.find("<h1>ParHistos report: a&amp;b&lt;c&gt;&quot;d&quot; \\x01\\xff \xc3\xa9 "
                       "\\xed\\xa0\\x80 \\xef\\xbf\\xbe \\xe3\\x81</h1>"),
