@@ -22,7 +22,8 @@
 # tests/cross/cases.sh, which must be sourced first.
 
 # One case a line: id | working folder in the tree | arguments (ZABS
-# stands for the tree as a Windows Z: path) | status | lines on standard
+# stands for the tree as a Windows Z: path, SPACE for a space; Windows
+# drops a name's trailing dots and spaces) | status | lines on standard
 # error | for status 2, a part of the first error line; for status 0, the
 # page as the report names it ("Comparison in file PAGE"). A refusal of the
 # page is one line; one of a chain folder given twice adds the usage line.
@@ -30,6 +31,8 @@ ph_report_table() {
   cat <<'EOF'
 runfile     | .  | -o A\1.PAR a b                  | 2 | 1 | A\1.PAR: is named as a run's file (1.Par)
 runfileout  | .  | -o out\parhistos.D a b          | 2 | 1 | out\parhistos.D: is named as a run's file (ParHistos.d)
+runfiledots | .  | -o out\ParHistos.d.. a b        | 2 | 1 | out\ParHistos.d..: is named as a run's file (ParHistos.d)
+runfilesp   | .  | -o out\init.D.SPACE a b         | 2 | 1 | out\init.D. : is named as a run's file (Init.d)
 link        | .  | -o link\cmp.html a b            | 2 | 1 | link\cmp.html: the comparison would go into a chain's folder
 dotdot      | .  | -o .\a\..\a\cmp.html a b        | 2 | 1 | .\a\..\a\cmp.html: the comparison would go into a chain's folder
 zabs        | .  | -o ZABS\a\cmp.html a b          | 2 | 1 | ZABS\a\cmp.html: the comparison would go into a chain's folder
@@ -64,6 +67,7 @@ ph_report_case() {  # ph_report_case ID TREE
   rc_args=()
   read -ra words <<<"$args"  # split first: the tree's path may hold spaces
   for word in "${words[@]}"; do
+    word=${word//SPACE/ }
     rc_args+=("${word//ZABS/$zabs}")
   done
 }
