@@ -29,23 +29,25 @@
 # page is one line; one of a chain folder given twice adds the usage line.
 ph_report_table() {
   cat <<'EOF'
-runfile     | .  | -o A\1.PAR a b                  | 2 | 1 | A\1.PAR: is named as a run's file (1.Par)
-runfileout  | .  | -o out\parhistos.D a b          | 2 | 1 | out\parhistos.D: is named as a run's file (ParHistos.d)
-runfiledots | .  | -o out\ParHistos.d.. a b        | 2 | 1 | out\ParHistos.d..: is named as a run's file (ParHistos.d)
-runfilesp   | .  | -o out\init.D.SPACE a b         | 2 | 1 | out\init.D. : is named as a run's file (Init.d)
-link        | .  | -o link\cmp.html a b            | 2 | 1 | link\cmp.html: the comparison would go into a chain's folder
-dotdot      | .  | -o .\a\..\a\cmp.html a b        | 2 | 1 | .\a\..\a\cmp.html: the comparison would go into a chain's folder
-zabs        | .  | -o ZABS\a\cmp.html a b          | 2 | 1 | ZABS\a\cmp.html: the comparison would go into a chain's folder
-upcase      | .  | -o A\cmp.html a b               | 2 | 1 | A\cmp.html: the comparison would go into a chain's folder
-inchain     | a  | ..\a ..\b                       | 2 | 1 | ParHistos-chains.html: the comparison would go into a chain's folder
-inchainzabs | a  | ZABS\a ZABS\b                   | 2 | 1 | ParHistos-chains.html: the comparison would go into a chain's folder
-userfile    | .  | -o notes.html a b               | 2 | 1 | notes.html: is there and was not written by parhistos-report
-userjson    | .  | -o mine.html a b                | 2 | 1 | mine.json: is there and was not written by parhistos-report
-hardlink    | .  | -o hard.html a b                | 2 | 1 | hard.html: is there and was not written by parhistos-report
-twice       | .  | a .\LINK\                       | 2 | 2 | the same data folder twice: .\LINK\
-earlier     | .  | a b                             | 0 | 0 | ParHistos-chains.html
-version11   | .  | -o old.html a b                 | 0 | 0 | old.html
-ordinary    | .  | -o out\cmp.html a b             | 0 | 0 | out\cmp.html
+runfile      | . | -o A\1.PAR a b               | 2 | 1 | A\1.PAR: is named as a run's file (1.Par)
+runfileout   | . | -o out\parhistos.D a b       | 2 | 1 | out\parhistos.D: is named as a run's file (ParHistos.d)
+runfiledots  | . | -o out\ParHistos.d.. a b     | 2 | 1 | out\ParHistos.d..: is named as a run's file (ParHistos.d)
+runfilesp    | . | -o out\init.D.SPACE a b      | 2 | 1 | out\init.D. : is named as a run's file (Init.d)
+link         | . | -o link\cmp.html a b         | 2 | 1 | link\cmp.html: the comparison would go into a chain's folder
+dotdot       | . | -o .\a\..\a\cmp.html a b     | 2 | 1 | .\a\..\a\cmp.html: the comparison would go into a chain's folder
+zabs         | . | -o ZABS\a\cmp.html a b       | 2 | 1 | ZABS\a\cmp.html: the comparison would go into a chain's folder
+upcase       | . | -o A\cmp.html a b            | 2 | 1 | A\cmp.html: the comparison would go into a chain's folder
+prefixed     | . | -o \\?\ZABS\a\cmp.html a b   | 2 | 1 | \\?\ZABS\a\cmp.html: the comparison would go into a chain's folder
+inchain      | a | ..\a ..\b                    | 2 | 1 | ParHistos-chains.html: the comparison would go into a chain's folder
+inchainzabs  | a | ZABS\a ZABS\b                | 2 | 1 | ParHistos-chains.html: the comparison would go into a chain's folder
+inchaindrive | a | -o Z:cmp.html ..\a ..\b      | 2 | 1 | Z:cmp.html: the comparison would go into a chain's folder
+userfile     | . | -o notes.html a b            | 2 | 1 | notes.html: is there and was not written by parhistos-report
+userjson     | . | -o mine.html a b             | 2 | 1 | mine.json: is there and was not written by parhistos-report
+hardlink     | . | -o hard.html a b             | 2 | 1 | hard.html: is there and was not written by parhistos-report
+twice        | . | a .\LINK\                    | 2 | 2 | the same data folder twice: .\LINK\
+earlier      | . | a b                          | 0 | 0 | ParHistos-chains.html
+version11    | . | -o old.html a b              | 0 | 0 | old.html
+ordinary     | . | -o out\cmp.html a b          | 0 | 0 | out\cmp.html
 EOF
 }
 
