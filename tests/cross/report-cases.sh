@@ -140,8 +140,9 @@ ph_report_check() {  # ph_report_check ID WORK
   json=${page%.html}.json
   [[ $(tr -d '\r' <"$work/out.txt") == "Comparison in file $rc_text"$'\n'"Numbers in file ${rc_text%.html}.json" ]] ||
     ph_fail "standard output: $(cat "$work/out.txt")"
-  grep -q '^<meta name="generator" content="parhistos-report"/>' "$tree/$page" ||
-    ph_fail "$page: no page of the report's"
+  # Whole and new: an earlier page of the table's ends otherwise.
+  grep -q '^<meta name="generator" content="parhistos-report"/>' "$tree/$page" &&
+    [[ $(tail -n 1 "$tree/$page") == $'</html>\r' ]] || ph_fail "$page: no whole page of the report's"
   [[ $(head -c 32 "$tree/$json") == '{"generator":"parhistos-report",' ]] || ph_fail "$json: no JSON of the report's"
   # Apart from the page and its JSON, as it was.
   local others=(-e " \./$page\$" -e " \./$page -> " -e " \./$json\$" -e " \./$json -> ")

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Where a Windows parhistos-report may write a comparison, under wine: every
-# case of tests/cross/report-cases.sh (a run's file in any case, a chain's
-# folder by a link, by ".\a\..\a", by a Z: path and as the working folder, a
-# user's file, a hard link to a chain's 1.Par, the report's own earlier
-# page, an ordinary new page), each in a tree of its own. All runs start at
-# once, under one wineserver; then each is checked as report-cases.sh says.
+# case of tests/cross/report-cases.sh (run's files, a chain's folder by
+# other Windows spellings, files of the user's, pages it may replace), each
+# in a tree of its own. All runs start at once, under one wineserver; then
+# each is checked as report-cases.sh says.
 #
 # Usage: wine-report.sh WORKDIR CROSSEXE WINEPREFIX [LOADER]
 #   CROSSEXE  the Windows parhistos-report.exe; LOADER: /usr/lib/wine/wine64
