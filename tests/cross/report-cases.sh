@@ -64,7 +64,9 @@ ph_report_case() {  # ph_report_case ID TREE
   read -r rc_status <<<"$rc_status"
   read -r rc_lines <<<"$rc_lines"
   read -r rc_text <<<"$rc_text"
-  local zabs="Z:${tree//\//\\}"
+  local zabs
+  zabs=$(realpath -m "$tree")  # wine's Z: drive is the Unix root
+  zabs="Z:${zabs//\//\\}"
   rc_text=${rc_text//ZABS/$zabs}
   rc_args=()
   read -ra words <<<"$args"  # split first: the tree's path may hold spaces
@@ -111,7 +113,8 @@ ph_report_snapshot() {  # ph_report_snapshot TREE OUT
 # leading words (a loader, the .exe), standard input from /dev/null; leaves
 # out.txt, err.txt and status.txt in WORK.
 ph_report_run() {  # ph_report_run ID WORK PROGRAM...
-  local id=$1 work=$2 status=0
+  local id=$1 work status=0
+  work=$(realpath -m "$2")  # also from within the tree
   shift 2
   ph_report_case "$id" "$work/tree"
   (cd "$work/tree/$rc_cwd" && "$@" "${rc_args[@]}" </dev/null >"$work/out.txt" 2>"$work/err.txt") || status=$?
