@@ -8,7 +8,9 @@
 # must end in CR LF); parhistos-report.exe on the example run (exit status,
 # and, after removing CR, the page ParHistos.html, which is written in text
 # mode, standard output and standard error), in a folder named in Japanese,
-# which the page must show. Windows names: parhistos50.exe on folders named
+# which the page must show; parhistos-report.exe on where a comparison may
+# be written, every case of tests/cross/report-cases.sh (the table that the
+# wine64 tests run too). Windows names: parhistos50.exe on folders named
 # in a few scripts of tests/cross/cases.sh (the 64-bit stand-in runs the
 # whole table, cheaper), compared as the cases are; "/?" on each program
 # prints its help text, as "-h" does on Linux. The token table
@@ -55,6 +57,7 @@ ph_fail() {
   exit 1
 }
 source tests/cross/cases.sh
+source tests/cross/report-cases.sh
 
 start=$SECONDS
 if [[ ! -f $prefix/system.reg ]]; then
@@ -130,6 +133,20 @@ ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "
   "$root/$build/cross/win32/parhistos-report.exe" &
 pids+=($!)
 ph_data=run
+
+# Where the report may write a comparison: every case of
+# tests/cross/report-cases.sh, the table that wine64 runs too, each in a
+# tree of its own.
+report_exe=$root/$build/cross/win32/parhistos-report.exe
+mapfile -t report_ids < <(ph_report_ids)
+for id in "${report_ids[@]}"; do
+  case=report-$id
+  ph_report_make "$(work_of "$case")"
+  throttle
+  ph_report_run "$id" "$(work_of "$case")" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "$wine" \
+    "$report_exe" &
+  pids+=($!)
+done
 
 # "/?" on each program, beside the Linux program's "-h".
 programs=(parhistos50 parhistos40 parhistos-report)
@@ -257,5 +274,18 @@ report_compare() {
 case=report
 ph_data=$(ph_name_of japanese)
 tally "parhistos-report.exe writes the Linux program's page on '$ph_data' (after removing CR)" report_compare
+
+# Each case of the report's table: ended in time, then as the table says.
+report_check() {  # report_check ID
+  local work
+  work=$(work_of "report-$1")
+  [[ $(cat "$work/status.txt") != 124 ]] || ph_fail "no end within $run_limit s"
+  ph_report_check "$1" "$work"
+}
+for id in "${report_ids[@]}"; do
+  case=report-$id
+  ph_report_case "$id" "$(work_of "$case")/tree"
+  tally "parhistos-report.exe ${rc_args[*]} (in $rc_cwd): status $rc_status, as it should" report_check "$id"
+done
 echo "wine32 stage: $passed passed, $failed failed ($((SECONDS - start)) s)"
 ((failed == 0))

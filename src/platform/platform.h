@@ -47,15 +47,19 @@ constexpr int kPlatformPathCap = 32760;
 constexpr int kPlatformPathCap = 4096;
 #endif
 
-// What ends a folder's name in a path, and whether file names that differ
-// only in the case of ASCII letters are one name: on Windows "/", "\" and
-// the drive's ":", case folded; elsewhere "/" alone, case kept.
+// What ends a folder's name in a path, whether file names that differ only
+// in the case of ASCII letters are one name, and whether a name's trailing
+// dots and spaces are dropped when it is opened ("1.Par. " opens 1.Par): on
+// Windows "/", "\" and the drive's ":", case folded, dropped; elsewhere "/"
+// alone, case kept, kept.
 #if defined(_WIN32)
 inline constexpr char kPlatformSeparators[] = "/\\:";
 inline constexpr bool kPlatformNamesFoldCase = true;
+inline constexpr bool kPlatformNamesDropTrailingDots = true;
 #else
 inline constexpr char kPlatformSeparators[] = "/";
 inline constexpr bool kPlatformNamesFoldCase = false;
+inline constexpr bool kPlatformNamesDropTrailingDots = false;
 #endif
 
 // Writes the `len` bytes at `text` (UTF-8) to `stream`, standard output or

@@ -31,15 +31,19 @@ bool StartsWith(const char* bytes, size_t len, const char* text) {
   return len >= textlen && std::memcmp(bytes, text, textlen) == 0;
 }
 
-// Whether two file names are one name on this platform.
-bool SameName(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = *a, y = *b;
+// Whether the file name `given` opens the file named `name` (which ends in
+// neither a dot nor a space) on this platform.
+bool SameName(const char* given, const char* name) {
+  size_t len = std::strlen(given);
+  while (kPlatformNamesDropTrailingDots && len > 0 && (given[len - 1] == '.' || given[len - 1] == ' ')) --len;
+  size_t at = 0;
+  for (; at < len && name[at] != '\0'; ++at) {
+    char x = given[at], y = name[at];
     if (kPlatformNamesFoldCase && x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
     if (kPlatformNamesFoldCase && y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
     if (x != y) return false;
   }
-  return *a == *b;
+  return at == len && name[at] == '\0';
 }
 
 // Where `path`'s last name begins: after its last separator.

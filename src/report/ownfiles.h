@@ -27,7 +27,8 @@ bool IsReportOutput(const char* path);
 
 // Why `target`, a comparison's page or JSON, may not be written, as one
 // line's text that names it and says what to do, or nullptr when it may.
-// Refused: a name of a run's file (any case on Windows), a folder that is
-// one of the `numchains` chain folders `chains`, an existing file that is
-// not IsReportOutput. The text lives until the next call.
+// Refused: a name of a run's file (on Windows in any case and with any
+// trailing dots and spaces, which Windows drops), a folder that is one of
+// the `numchains` chain folders `chains`, an existing file that is not
+// IsReportOutput. The text lives until the next call.
 const char* OutputRefusal(const char* target, const FileIdentity* chains, int32_t numchains);
