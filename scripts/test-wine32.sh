@@ -9,8 +9,8 @@
 # and, after removing CR, the page ParHistos.html, which is written in text
 # mode, standard output and standard error), in a folder named in Japanese,
 # which the page must show; parhistos-report.exe on where a comparison may
-# be written, every case of tests/cross/report-cases.sh (the table that the
-# wine64 tests run too). Windows names: parhistos50.exe on folders named
+# be written, five cases of tests/cross/report-cases.sh (the 64-bit
+# stand-in runs the whole table, as it runs the names). Windows names: parhistos50.exe on folders named
 # in a few scripts of tests/cross/cases.sh (the 64-bit stand-in runs the
 # whole table, cheaper), compared as the cases are; "/?" on each program
 # prints its help text, as "-h" does on Linux. The token table
@@ -134,11 +134,15 @@ ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "
 pids+=($!)
 ph_data=run
 
-# Where the report may write a comparison: every case of
-# tests/cross/report-cases.sh, the table that wine64 runs too, each in a
-# tree of its own.
+# Where the report may write a comparison: five cases of
+# tests/cross/report-cases.sh, each in a tree of its own, one of each
+# rule: a run's file in another case and with Windows' trailing dots, a
+# chain's folder through a link, the working folder inside a chain, and the
+# report's own earlier page replaced. Each is a start of wine under
+# emulation, a minute of processor time; the 64-bit stand-in runs the whole
+# table (cross.wine64.report) from the same source in seconds.
 report_exe=$root/$build/cross/win32/parhistos-report.exe
-mapfile -t report_ids < <(ph_report_ids)
+report_ids=(runfile runfiledots link inchain earlier)
 for id in "${report_ids[@]}"; do
   case=report-$id
   ph_report_make "$(work_of "$case")"
