@@ -23,7 +23,7 @@
 // with the page's temporary name added (platform/cmdline.h); the path
 // buffers are sized for that.
 //
-// With two or more folders, the chains of one model (report/chains.h),
+// With two or more folders, the chains of one model (figures/chains.h),
 // reads each one's Init.d and 1.Par and writes the comparison page PAGE
 // (default ParHistos-chains.html in the working folder) and its numbers
 // beside it (PAGE with .json for .html), the same safe way; never anything
@@ -47,19 +47,19 @@
 #include "common/failure.h"
 #include "common/runfiles.h"
 #include "common/version.h"
+#include "drawing/page.h"
+#include "drawing/pagechains.h"
+#include "figures/chains.h"
+#include "figures/plotmatch.h"
+#include "figures/plotread.h"
+#include "figures/sweepstats.h"
 #include "input/initfile.h"
 #include "input/samplefile.h"
+#include "numbers/json.h"
 #include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
-#include "report/chains.h"
-#include "report/jsonout.h"
 #include "report/ownfiles.h"
-#include "report/page.h"
-#include "report/pagechains.h"
-#include "report/plotmatch.h"
-#include "report/plotread.h"
-#include "report/sweepstats.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, kInitSuffix},
                                    {DataFolderPage, "/ParHistos.html"},
                                    {DataFolderJson, "/ParHistos.json"}};
 
-PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-constinit SweepStats sweepstats;  // about 9 MB, static: see report/sweepstats.h
+PlotData plotdata;      // 3.7 MB, static: see figures/plotread.h
+constinit SweepStats sweepstats;  // about 9 MB, static: see figures/sweepstats.h
 constinit Page page;
 PageNotes notes;  // of the one page this run writes, either kind
 
@@ -327,7 +327,7 @@ void CountList(char* text, size_t size, Has has) {
 }
 
 // Notes the counts whose histograms in the plot file are not the sweeps
-// counted in the sample file (report/plotmatch.h); their panels show the
+// counted in the sample file (figures/plotmatch.h); their panels show the
 // plot file's heights.
 void CheckHeights() {
   if (page.stats == nullptr) return;
@@ -436,7 +436,7 @@ char Chain1Par[kMaxChains][kFolderPathCap];
 char ChainsPagePath[kFolderPathCap];
 char ChainsJsonPath[kFolderPathCap];
 const char kChainsPage[] = "ParHistos-chains.html";
-constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see report/chains.h
+constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see figures/chains.h
 ChainsPage chainspage;
 
 FileIdentity ChainId[kMaxChains];  // each chain's folder; volume and index 0 where it cannot be told

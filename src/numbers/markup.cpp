@@ -1,12 +1,12 @@
 // Markup writer: every byte of the page goes through Write, which keeps the
 // first error of the stream.
-#include "report/markup.h"
+#include "numbers/markup.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "numbers/pagetext.h"
 #include "platform/utf8.h"
-#include "report/pagetext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tick choice and tick labels. Powers of ten come from the common
 // correctly rounded NearestPow10, tick values from one multiplication or
 // division of exact integers by them: the same doubles on every platform.
-#include "report/scale.h"
+#include "drawing/scale.h"
 
 #include <charconv>
 #include <cmath>

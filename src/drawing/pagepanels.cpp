@@ -17,9 +17,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "report/axes.h"
-#include "report/pageparts.h"
-#include "report/pagetext.h"
+#include "drawing/axes.h"
+#include "drawing/pageparts.h"
+#include "numbers/pagetext.h"
 
 namespace {
 

@@ -26,8 +26,12 @@
 
 #include <cstdio>
 
-#include "report/page.h"
+#include "figures/page.h"
 
 // Writes the numbers of `page` (page.stats set) as JSON to `stream`.
 // Returns the first write error's number (0: none).
 int JsonWrite(FILE* stream, const Page& page);
+
+// Writes the comparison's numbers as JSON to `stream` (docs/report.md
+// describes the keys). Returns the first write error's number (0: none).
+int ChainsJsonWrite(FILE* stream, const ChainsPage& page);

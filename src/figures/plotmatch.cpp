@@ -1,5 +1,5 @@
 // Plot file against sample file: proportions of heights and counts.
-#include "report/plotmatch.h"
+#include "figures/plotmatch.h"
 
 #include <cmath>
 

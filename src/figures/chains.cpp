@@ -1,7 +1,7 @@
 // Chains compared: each sample file read once, its values put aside count
 // by count, then every count's values of all the chains taken back together
 // for the pooled numbers and the diagnostics across the chains.
-#include "report/chains.h"
+#include "figures/chains.h"
 
 #include <algorithm>
 #include <cmath>

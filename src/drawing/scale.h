@@ -1,6 +1,6 @@
 // Scales of the report page: axis ticks at nice values (1, 2 or 5 times a
 // power of ten apart) and their labels, made with integer arithmetic and
-// std::to_chars (report/pagetext.h), so the page has the same bytes on
+// std::to_chars (numbers/pagetext.h), so the page has the same bytes on
 // every platform and in every locale.
 //
 // Capacity: at most kMaxTicks ticks per axis, labels of at most
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "report/pagetext.h"
+#include "numbers/pagetext.h"
 
 constexpr int kMaxTicks = 12;
 constexpr int kTickLabelCap = 32;   // a sign, 19 digits, a point, "e-308" and the terminator

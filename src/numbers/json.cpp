@@ -1,16 +1,14 @@
 // ParHistos.json, written through the page's Markup (its stream and first
 // error) with JSON's own escaping.
-#include "report/jsonout.h"
+#include "numbers/json.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "numbers/marks.h"
+#include "numbers/markup.h"
+#include "numbers/pagetext.h"
 #include "platform/utf8.h"
-#include "report/markup.h"
-#include "report/ownfiles.h"
-#include "report/pageparts.h"
-#include "report/pagechains.h"
-#include "report/pagetext.h"
 
 namespace {
 

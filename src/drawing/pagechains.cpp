@@ -2,16 +2,16 @@
 // k chain by chain, the traces of k, and a section per count k with its
 // pooled summary and the chains' histograms of each parameter, drawn with
 // the single page's style and pieces (pageparts.h).
-#include "report/pagechains.h"
+#include "drawing/pagechains.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "report/axes.h"
-#include "report/markup.h"
-#include "report/pageparts.h"
-#include "report/pagetext.h"
+#include "drawing/axes.h"
+#include "drawing/pageparts.h"
+#include "numbers/markup.h"
+#include "numbers/pagetext.h"
 #include "stats/labels.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "report/plotread.h"
-#include "report/sweepstats.h"
+#include "figures/plotread.h"
+#include "figures/sweepstats.h"
 
 constexpr double kPlotMatchTolerance = 2e-6;  // relative, of a height
 

@@ -1,33 +1,15 @@
 // Page writer: the page's frame (head and style, heading, notes, sections,
-// foot) and the facts that several sections read. Each section is written by
+// foot) and the pieces that several sections write. Each section is written by
 // a page*.cpp file of its own, on what pageparts.h declares; every byte goes
 // through a Markup.
-#include "report/page.h"
+#include "drawing/page.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "report/ownfiles.h"
-#include "report/pageparts.h"
-#include "report/pagetext.h"
-
-bool HasRecords(const Page& page, int32_t k) {
-  return page.plot != nullptr && k >= 1 && k <= kMaxComps && page.plot->firstrecord[k] >= 0;
-}
-
-bool ValueBars(const Page& page) { return page.stats != nullptr && !page.plotbins; }
-
-bool HasHistograms(const Page& page, int32_t k) { return ValueBars(page) ? HasSummary(page, k) : HasRecords(page, k); }
-
-int32_t ChartCounts(const Page& page) { return page.kmax < kMaxComps ? page.kmax : kMaxComps; }
-
-bool NoCounts(const Page& page) { return page.haskmax && page.kmax < 1; }
-
-int64_t TotalSweeps(const Page& page) {
-  int64_t total = 0;
-  for (int32_t k = 1; k <= ChartCounts(page); ++k) total += page.numsweeps[k];
-  return total;
-}
+#include "drawing/pageparts.h"
+#include "numbers/marks.h"
+#include "numbers/pagetext.h"
 
 void PutCountRange(Markup* m, int32_t n) {
   if (n == 1) return Put(m, "1 component");
@@ -333,13 +315,6 @@ void WritePageFoot(Markup* m, const char* version) {
 
 void WriteNotes(Markup* m, const PageNotes* notes) {
   for (int i = 0; notes != nullptr && i < notes->count; ++i) Element(m, "p", "note", notes->text[i]);
-}
-
-void PageNote(PageNotes* notes, const char* text) {
-  if (notes->count == kPageNotes) return;
-  char* note = notes->text[notes->count++];
-  std::strncpy(note, text, kPageNoteCap - 1);
-  note[kPageNoteCap - 1] = '\0';
 }
 
 int PageWrite(FILE* stream, const Page& page) {

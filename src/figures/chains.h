@@ -26,8 +26,8 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "figures/sweepstats.h"
 #include "input/samplefile.h"
-#include "report/sweepstats.h"
 #include "stats/bins.h"
 #include "stats/diagnostics.h"
 #include "stats/ess.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/axes.h"
-#include "report/pageparts.h"
-#include "report/pagetext.h"
+#include "drawing/axes.h"
+#include "drawing/pageparts.h"
+#include "numbers/pagetext.h"
 
 namespace {
 

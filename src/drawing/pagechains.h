@@ -1,6 +1,6 @@
 // The comparison page of several runs of one model (chains), and its
 // numbers as JSON: one HTML5 file that is also well-formed XML, drawn with
-// the single page's style and pieces (report/pageparts.h). It shows the
+// the single page's style and pieces (drawing/pageparts.h). It shows the
 // verdict first (whether every R-hat is below 1.01 and every bulk ESS above
 // 400, naming the worst quantity), the facts and a note on each chain's
 // cut-off sample file, the shares of k of each chain and pooled
@@ -17,28 +17,10 @@
 // JsonWrite. Neither prints anything.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
-#include "report/chains.h"
-#include "report/page.h"
-
-// Everything the comparison page shows.
-struct ChainsPage {
-  const char* version = nullptr;
-  const char* slotnames[3] = {"first value", "second value", "third value"};
-  int32_t kmax = 0;
-  const char* folder[kMaxChains] = {};  // the chains' data folders as given
-  const ChainsStats* stats = nullptr;
-  const PageNotes* notes = nullptr;  // under the facts, and the JSON's "warnings"; nullptr: none
-};
-
-static_assert(kPageNotes >= kMaxChains, "a note for each chain's cut-off sample file");
+#include "figures/page.h"
 
 // Writes the comparison page to `stream`. Returns the first write error's
 // number (0: none).
 int ChainsPageWrite(FILE* stream, const ChainsPage& page);
-
-// Writes the comparison's numbers as JSON to `stream` (docs/report.md
-// describes the keys). Returns the first write error's number (0: none).
-int ChainsJsonWrite(FILE* stream, const ChainsPage& page);

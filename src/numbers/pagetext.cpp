@@ -1,5 +1,5 @@
 // Number and date texts of the page, from integers and std::to_chars.
-#include "report/pagetext.h"
+#include "numbers/pagetext.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,38 +1,20 @@
-// The report page: one HTML5 file that is also well-formed XML, with inline
-// CSS and inline SVG, no script and nothing loaded from elsewhere. It shows
-// a heading (the data folder, the files, the bars, kmax, the components'
-// order), the counts chart (sweeps of each component count 1..min(kmax, 12)
-// with the Monte Carlo error of each share, linked to the counts'
-// sections), the run's own checks (the trace of k, running shares, the
-// effective sample size of k, the halves compared) and, for every count k,
-// its summary table (with bulk and tail ESS and the MCSE of each mean, and
-// its values as CSV), what looks like label switching, one overlay per slot
-// (k > 1) and 3k panels: one row per component, one column per parameter
-// slot, each panel a histogram of the parameter's values as they are
-// (stats/bins.h) with the values' trace beneath it, a tooltip (an SVG
-// <title>) on every bar, and each component's pair plots of its slots. With
-// --plot-bins, or without the sample file, the panels draw the plot file's
-// own histograms instead, where the plot file puts them. A constant
-// parameter's panel names its value.
-//
-// Size: about 4.2 MB for the benchmark run (234 panels, 33 overlays), most
-// of it the bars' tooltips (about 130 bytes a bar), the traces (about 3.5 KB
-// a panel) and the pair plots (at most 256 cells each); at 499 bars a
-// parameter, about 20 MB.
-// Writing: PageWrite writes to a stream the caller owns and closes, through
-// a Markup (report/markup.h), and returns the first write error; it prints
-// nothing. The sections are in pagecounts.cpp, pagestats.cpp,
-// pagepanels.cpp and pagepairs.cpp.
+// What a page shows, computed: the room below the drawing and the numbers
+// out. It reads the runs (figures/plotread.h, the sample file's numbers in
+// figures/sweepstats.h and figures/chains.h), checks them against each other
+// (figures/plotmatch.h, figures/runread.h) and fills the structs here: what
+// one folder's page (Page) and a comparison of chains (ChainsPage) show,
+// their notes, and the facts about a Page that the drawing and the JSON
+// both read. Nothing here writes a page or a byte of the outputs.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "common/capacity.h"
+#include "figures/chains.h"
+#include "figures/plotread.h"
+#include "figures/sweepstats.h"
 #include "input/samplefile.h"
 #include "platform/platform.h"
-#include "report/plotread.h"
-#include "report/sweepstats.h"
 
 // An input file of the run as the heading shows it.
 struct PageFile {
@@ -70,7 +52,7 @@ struct Page {
   int32_t numsweeps[kMaxComps + 1] = {};  // sweeps of count k at [k]; [0] unused
   const SweepStats* stats = nullptr;      // the sample file's numbers; nullptr: not read
   // Whether the plot file's histograms of count k are the sweeps that the
-  // sample file puts in their bins (report/plotmatch.h), decided once.
+  // sample file puts in their bins (figures/plotmatch.h), decided once.
   bool plotmatches[kMaxComps + 1] = {};
   bool plotbins = false;  // --plot-bins: the panels draw the plot file's histograms
   const PageNotes* notes = nullptr;  // shown prominently under the heading; nullptr: none
@@ -79,6 +61,41 @@ struct Page {
 // Adds a note. Notes beyond kPageNotes are dropped.
 void PageNote(PageNotes* notes, const char* text);
 
-// Writes the whole page to `stream`. Returns the first write error's
-// number (0: none); the stream's own error flag stays for the caller.
-int PageWrite(FILE* stream, const Page& page);
+// Everything the comparison page shows.
+struct ChainsPage {
+  const char* version = nullptr;
+  const char* slotnames[3] = {"first value", "second value", "third value"};
+  int32_t kmax = 0;
+  const char* folder[kMaxChains] = {};  // the chains' data folders as given
+  const ChainsStats* stats = nullptr;
+  const PageNotes* notes = nullptr;  // under the facts, and the JSON's "warnings"; nullptr: none
+};
+
+static_assert(kPageNotes >= kMaxChains, "a note for each chain's cut-off sample file");
+
+/* === Facts about a Page === */
+
+// Whether the plot file has records of count k.
+bool HasRecords(const Page& page, int32_t k);
+
+// Whether the panels draw the bars of the sample file's values (else the
+// plot file's own histograms): the sample file was read and --plot-bins
+// not given.
+bool ValueBars(const Page& page);
+
+// Whether count k has a section with histograms: with ValueBars, every
+// count with sweeps; else every count with records.
+bool HasHistograms(const Page& page, int32_t k);
+
+// The counts the counts chart shows: 1..min(kmax, kMaxComps).
+int32_t ChartCounts(const Page& page);
+
+// Whether Init.d gives kmax 0: a run without component counts, whose
+// sample file the programs do not read and whose plot file they never make.
+bool NoCounts(const Page& page);
+
+// The sweeps of the counts the chart shows.
+int64_t TotalSweeps(const Page& page);
+
+// Whether count k has sweeps whose summary the page shows (page.stats set).
+bool HasSummary(const Page& page, int32_t k);

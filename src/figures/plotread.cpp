@@ -3,7 +3,7 @@
 // A number is checked for the shape of "%e" first, converted by the token
 // scanner's own real conversion (correctly rounded, finite), and must then
 // be the very text the plot file's formatter writes for its value.
-#include "report/plotread.h"
+#include "figures/plotread.h"
 
 #include <cerrno>
 #include <cstdio>

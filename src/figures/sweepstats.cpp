@@ -1,7 +1,7 @@
 // The report's numbers from the sample file: the programs' reader hands
 // over each count's rows, and the statistics room computes on them; the
 // series of k, recorded by the same read, gives the run's checks.
-#include "report/sweepstats.h"
+#include "figures/sweepstats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Plot areas and their axes, drawn through the markup writer.
-#include "report/axes.h"
+#include "drawing/axes.h"
 
 #include <cstring>
 
-#include "report/pagetext.h"
-#include "report/scale.h"
+#include "drawing/scale.h"
+#include "numbers/pagetext.h"
 
 // Halves first, so that a range as wide as the doubles reach stays finite.
 double MapX(const Axes& a, double x) {

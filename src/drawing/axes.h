@@ -4,7 +4,7 @@
 // Markup; nothing here fails or allocates.
 #pragma once
 
-#include "report/markup.h"
+#include "numbers/markup.h"
 
 // A plot area inside an SVG drawing, in pixels, and the data ranges it
 // shows. One value holds a drawing's geometry: the drawing and its data

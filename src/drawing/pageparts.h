@@ -4,31 +4,9 @@
 
 #include <cstdint>
 
-#include "report/axes.h"
-#include "report/markup.h"
-#include "report/page.h"
-
-// Whether the plot file has records of count k.
-bool HasRecords(const Page& page, int32_t k);
-
-// Whether the panels draw the bars of the sample file's values (else the
-// plot file's own histograms): the sample file was read and --plot-bins
-// not given.
-bool ValueBars(const Page& page);
-
-// Whether count k has a section with histograms: with ValueBars, every
-// count with sweeps; else every count with records.
-bool HasHistograms(const Page& page, int32_t k);
-
-// The counts the counts chart shows: 1..min(kmax, kMaxComps).
-int32_t ChartCounts(const Page& page);
-
-// Whether Init.d gives kmax 0: a run without component counts, whose
-// sample file the programs do not read and whose plot file they never make.
-bool NoCounts(const Page& page);
-
-// The sweeps of the counts the chart shows.
-int64_t TotalSweeps(const Page& page);
+#include "drawing/axes.h"
+#include "drawing/page.h"
+#include "numbers/markup.h"
 
 // Writes "1 component" or "1 to 5 components": the counts 1..n.
 void PutCountRange(Markup* m, int32_t n);
@@ -36,7 +14,7 @@ void PutCountRange(Markup* m, int32_t n);
 // Writes an integer with its thousands marked: 12,345.
 void PutGrouped(Markup* m, int64_t value);
 
-// Writes the share of `part` in `whole` (report/pagetext.h), escaped.
+// Writes the share of `part` in `whole` (numbers/pagetext.h), escaped.
 void PutShare(Markup* m, int64_t part, int64_t whole);
 
 // Writes `value` with `decimals` decimals (TextDecimals), an infinite one
@@ -67,9 +45,6 @@ void PutCountLink(Markup* m, int32_t k);
 // link to the top of the page.
 void StartCountHeading(Markup* m, const char* id, int32_t k, const char* attributes);
 void EndCountHeading(Markup* m);
-
-// Whether count k has sweeps whose summary the page shows (page.stats set).
-bool HasSummary(const Page& page, int32_t k);
 
 // Writes the link to the section of count k's summary alone (a count
 // without histograms): <a href="#summary-kK">k = K</a>.

@@ -20,8 +20,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "report/pageparts.h"
-#include "report/pagetext.h"
+#include "drawing/pageparts.h"
+#include "numbers/pagetext.h"
 
 namespace {
 
