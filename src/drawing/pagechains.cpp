@@ -9,7 +9,12 @@
 #include <cstring>
 
 #include "drawing/axes.h"
-#include "drawing/pageparts.h"
+#include "drawing/barlines.h"
+#include "drawing/constant.h"
+#include "drawing/frame.h"
+#include "drawing/pagepanels.h"
+#include "drawing/pagestats.h"
+#include "drawing/summarycells.h"
 #include "numbers/markup.h"
 #include "numbers/pagetext.h"
 #include "stats/labels.h"

@@ -2,11 +2,13 @@
 // counts 1..min(kmax, kMaxComps), each bar linked to its count's section
 // and, with the sample file's numbers, whiskers of two Monte Carlo
 // standard errors of its share, and the same numbers in a table.
+#include "drawing/pagecounts.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "drawing/axes.h"
-#include "drawing/pageparts.h"
+#include "drawing/frame.h"
 #include "numbers/pagetext.h"
 
 namespace {

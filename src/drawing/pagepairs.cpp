@@ -15,12 +15,15 @@
 // line steps, each a few bytes from the last (about 3.5 KB); a pair plot at
 // most one stroke per run of equal cells of a row, at most kPairCells^2,
 // about 10 bytes each, and its key, about 400 bytes.
+#include "drawing/pagepairs.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 
-#include "drawing/pageparts.h"
+#include "drawing/constant.h"
+#include "drawing/frame.h"
 #include "numbers/pagetext.h"
 
 namespace {

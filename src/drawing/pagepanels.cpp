@@ -12,13 +12,19 @@
 // left of it); beneath either, with the sample file, the values' trace. A
 // constant parameter's panel says so in place of a histogram. The panels of
 // a column share one vertical scale.
+#include "drawing/pagepanels.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "drawing/axes.h"
-#include "drawing/pageparts.h"
+#include "drawing/barlines.h"
+#include "drawing/constant.h"
+#include "drawing/frame.h"
+#include "drawing/pagepairs.h"
+#include "drawing/pagestats.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -144,18 +150,6 @@ void PutShareOfTallest(Markup* m, double value, double tallest) {
   Put(m, " (");
   Put(m, text);
   Put(m, "% of the tallest)");
-}
-
-// A number in full, its shortest exact text.
-void PutExact(Markup* m, double value) {
-  char text[kNumberTextCap];
-  TextShortest(value, text);
-  Put(m, text);
-}
-
-void PutSweeps(Markup* m, int64_t sweeps) {
-  PutGrouped(m, sweeps);
-  Put(m, sweeps == 1 ? " sweep" : " sweeps");
 }
 
 // An invisible rectangle over the plot's height from x0 to x1 (at least 2
@@ -642,89 +636,6 @@ void WriteSwitched(Markup* m, const Page& page, const CountStats& c) {
 
 }  // namespace
 
-const char* ConstantWord(const Summary& s) {
-  return s.n == 1 ? "one sweep" : s.min == s.max ? "constant" : "constant to rounding";
-}
-
-void ConstantText(const Summary& s, char* out) {
-  // Fifteen digits drop a rounding's noise: 0.9999999999999999 reads 1.
-  if (s.min == s.max) TextShortest(s.min, out);
-  else TextSignificant(s.mean, 15, out);
-}
-
-void DrawConstantPanel(Markup* m, const Axes& a, const Summary& s) {
-  DrawFrame(m, a, "frame still");
-  StartText(m, "constant", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2);
-  Put(m, ConstantWord(s));
-  Put(m, ": ");
-  char text[kNumberTextCap];
-  ConstantText(s, text);
-  Put(m, text);
-  CloseLine(m, "text");
-  if (s.n == 1) return;
-  StartText(m, "sub", "middle", (a.left + a.right) / 2, (a.top + a.bottom) / 2 + 18);
-  if (s.min == s.max) {
-    Put(m, "in all ");
-  } else {
-    Put(m, "from ");
-    PutExact(m, s.min);
-    Put(m, " to ");
-    PutExact(m, s.max);
-    Put(m, " in ");
-  }
-  PutSweeps(m, s.n);
-  CloseLine(m, "text");
-}
-
-void PutBarPoints(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale) {
-  PutPx(m, MapX(a, bars.edge[0]));
-  Put(m, ",");
-  PutPx(m, MapY(a, 0));
-  for (int32_t b = 0; b < bars.count; ++b) {
-    for (int side = 0; side < 2; ++side) {
-      Put(m, " ");
-      PutPx(m, MapX(a, bars.edge[b + side]));
-      Put(m, ",");
-      PutPx(m, MapY(a, counts.bar[b] * scale));
-    }
-  }
-  Put(m, " ");
-  PutPx(m, MapX(a, bars.edge[bars.count]));
-  Put(m, ",");
-  PutPx(m, MapY(a, 0));
-}
-
-void AttrEdges(Markup* m, const Bars& bars) {
-  Put(m, " data-edges=\"");
-  for (int32_t b = 0; b <= bars.count; ++b) {
-    if (b > 0) Put(m, " ");
-    PutExact(m, bars.edge[b]);
-  }
-  Put(m, "\"");
-}
-
-void AttrCounts(Markup* m, const Bars& bars, const BarCounts& counts) {
-  Put(m, " data-counts=\"");
-  for (int32_t b = 0; b < bars.count; ++b) {
-    if (b > 0) Put(m, " ");
-    PutInt(m, counts.bar[b]);
-  }
-  Put(m, "\"");
-  AttrInt(m, "data-below", counts.below);
-  AttrInt(m, "data-above", counts.above);
-}
-
-void StartBarLine(Markup* m, const Axes& a, const Bars& bars, const BarCounts& counts, double scale,
-                  const char* cls, const char* key, int32_t value) {
-  Tag(m, "polyline");
-  Attr(m, "class", cls);
-  AttrInt(m, key, value);
-  AttrCounts(m, bars, counts);
-  Put(m, " points=\"");
-  PutBarPoints(m, a, bars, counts, scale);
-  Put(m, "\"><title>");
-}
-
 void StartPanelTitle(Markup* m, const Axes& a, int32_t j) {
   StartText(m, "title", nullptr, a.left, a.top - 10);
   Put(m, "component ");
@@ -733,11 +644,6 @@ void StartPanelTitle(Markup* m, const Axes& a, int32_t j) {
   PutInt(m, SlotOf(j));
   CloseLine(m, "text");
   StartText(m, "sub", "end", a.right, a.top - 10);
-}
-
-void LineClass(int32_t c, char* cls) {
-  std::memcpy(cls, "line c", 6);
-  TextInt(c, cls + 6);
 }
 
 void WriteCountSection(Markup* m, const Page& page, int32_t k) {

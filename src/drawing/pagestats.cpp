@@ -11,12 +11,16 @@
 // Size: the trace takes at most kKTraceColumns path steps and the running
 // shares 12 x 1,000 points, some 250 KB at most; a summary row about 600
 // bytes and its CSV line about 250, 78 rows for the counts 1..12.
+#include "drawing/pagestats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "drawing/axes.h"
-#include "drawing/pageparts.h"
+#include "drawing/constant.h"
+#include "drawing/frame.h"
+#include "drawing/summarycells.h"
 #include "numbers/csv.h"
 #include "numbers/pagetext.h"
 #include "stats/diagnostics.h"
@@ -253,52 +257,6 @@ void WriteHalves(Markup* m, const SweepStats& stats) {
 static_assert(kEssEnough == 400, "the summary's text names the threshold");
 
 }  // namespace
-
-void StartParamRow(Markup* m, const char* const* slotnames, int32_t k, int32_t j) {
-  Tag(m, "tr");
-  AttrInt(m, "data-k", k);
-  AttrInt(m, "data-j", j);
-  Put(m, "><td>");
-  PutInt(m, (j - 1) / 3 + 1);
-  Put(m, "</td><td>");
-  PutText(m, slotnames[SlotOf(j) - 1]);
-  Put(m, "</td>");
-}
-
-void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, double q975) {
-  PutValueCell(m, "mean", s.mean);
-  PutValueCell(m, "sd", s.sd);
-  PutValueCell(m, "median", median);
-  PutValueCell(m, "q2.5", q025);  // the JSON's and the CSV's names
-  PutValueCell(m, "q97.5", q975);
-  PutValueCell(m, "min", s.min);
-  PutValueCell(m, "max", s.max);
-}
-
-void PutValueCell(Markup* m, const char* stat, double value, Shown shown, bool mark) {
-  char text[kNumberTextCap];
-  Tag(m, "td");
-  Attr(m, "data-s", stat);
-  TextShortest(value, text);
-  Attr(m, "data-v", text);
-  if (mark) Attr(m, "class", "low");
-  EndTag(m);
-  if (std::isnan(value)) {
-    Put(m, "\u2013");
-  } else if (std::isinf(value)) {
-    Put(m, value < 0 ? "&#8722;&#8734;" : "&#8734;");
-  } else if (shown == Shown::Three) {
-    PutDecimals(m, value, 3);
-  } else if (shown == Shown::Whole) {
-    PutGrouped(m, static_cast<int64_t>(std::floor(value + 0.5)));
-  } else {
-    if (shown == Shown::Two) TextTwoDigits(value, text);
-    else TextNumber(value, text);
-    Put(m, text);
-  }
-  if (mark) Put(m, "*");
-  Close(m, "td");
-}
 
 namespace {
 
