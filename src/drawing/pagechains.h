@@ -1,6 +1,6 @@
-// The comparison page of several runs of one model (chains), and its
-// numbers as JSON: one HTML5 file that is also well-formed XML, drawn with
-// the single page's style and pieces (drawing/pageparts.h). It shows the
+// The comparison page of several runs of one model (chains): one HTML5
+// file that is also well-formed XML, drawn with the single page's style
+// and pieces (drawing/frame.h, drawing/summarycells.h, drawing/barlines.h). It shows the
 // verdict first (whether every R-hat is below 1.01 and every bulk ESS above
 // 400, naming the worst quantity), the facts and a note on each chain's
 // cut-off sample file, the shares of k of each chain and pooled
@@ -13,8 +13,8 @@
 //
 // Size: about 6 KB per parameter's panel with four chains, and a summary
 // row of about 700 bytes: some 2 MB for four chains of the benchmark run.
-// Writing: as PageWrite, to a stream the caller owns; the JSON as
-// JsonWrite. Neither prints anything.
+// Writing: as PageWrite, to a stream the caller owns; it prints nothing.
+// Its numbers as JSON are numbers/json.h's ChainsJsonWrite.
 #pragma once
 
 #include <cstdio>

@@ -226,15 +226,21 @@ void DrawOverflow(Markup* m, const Axes& a, double x0, double x1, int32_t count,
   DrawText(m, "overlabel", "middle", (x0 + x1) / 2, top - 3, text);
 }
 
+// Where the values' bars lie in a panel's plot area `frame` (its x range
+// their span, from ParamXRange): inside a gutter on each side that has an
+// overflow bar.
+Axes BarsArea(const Axes& frame, const BarCounts& counts) {
+  Axes a = frame;
+  if (counts.below > 0) a.left += kGutter;
+  if (counts.above > 0) a.right -= kGutter;
+  return a;
+}
+
 // The bars of one parameter's values, with their overflow bars in gutters
 // beside them, the axes, and a tooltip on every bar.
 void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, const Axes& frame) {
   const ParamStats& p = cv.stats->param[j];
-  Axes a = frame;  // the bars' own span
-  a.xlo = p.bars.edge[0];
-  a.xhi = p.bars.edge[p.bars.count];
-  if (p.counts.below > 0) a.left += kGutter;
-  if (p.counts.above > 0) a.right -= kGutter;
+  const Axes a = BarsArea(frame, p.counts);
   DrawYAxis(m, frame, true);
   Put(m, "<polyline class=\"hist\" points=\"");
   PutBarPoints(m, a, p.bars, p.counts, 1);
@@ -285,6 +291,22 @@ void RecordXRange(const RecordView& v, double* lo, double* hi) {
     *hi = std::max(*hi, v.points[i].x);
   }
   Pad(Margin(*lo, *hi, v.first == 0 ? v.bins : v.last - v.first + 1), lo, hi);
+}
+
+// The x range of parameter j's data, decided here alone for its panel and
+// for its slot's overlay: a constant's one value; else the span of its
+// values' bars, or the drawn points of its plot file record with their
+// margin.
+void ParamXRange(const Page& page, const CountView& cv, int32_t j, double* lo, double* hi) {
+  const ParamStats* p = ParamOf(page, cv.k, j);
+  if (IsConstant(p)) {
+    *lo = *hi = p->summary.min;
+  } else if (cv.values) {
+    *lo = p->bars.edge[0];
+    *hi = p->bars.edge[p->bars.count];
+  } else {
+    RecordXRange(RecordOf(page, cv.k, j), lo, hi);
+  }
 }
 
 void PutRecordPoints(Markup* m, const Axes& a, const CountView& cv, const RecordView& v, int32_t j) {
@@ -367,12 +389,7 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   const ParamStats* p = ParamOf(page, cv.k, j);
   Axes a = kPanelArea;
   a.yhi = ColumnHigh(cv.columntop[SlotOf(j)], CountsSweeps(cv));
-  if (cv.values && !IsConstant(p)) {
-    a.xlo = p->bars.edge[0];
-    a.xhi = p->bars.edge[p->bars.count];
-  } else if (!cv.values) {
-    RecordXRange(RecordOf(page, cv.k, j), &a.xlo, &a.xhi);
-  }
+  ParamXRange(page, cv, j, &a.xlo, &a.xhi);
   Put(m, "<figure>\n");
   OpenSvg(m, "panel", kPanelW, p != nullptr ? kTracedH : kHistH);
   AttrInt(m, "data-k", cv.k);
@@ -382,9 +399,7 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
     ConstantText(p->summary, value);
     Attr(m, "data-constant", value);
   } else {
-    Axes bars = a;  // as the bars are mapped: inside the gutters
-    if (cv.values && p->counts.below > 0) bars.left += kGutter;
-    if (cv.values && p->counts.above > 0) bars.right -= kGutter;
+    const Axes bars = cv.values ? BarsArea(a, p->counts) : a;  // as the bars are mapped
     AttrArea(m, "data-plot", bars);
     AttrRange(m, "data-x", a.xlo, a.xhi);
     AttrRange(m, "data-y", a.ylo, a.yhi);
@@ -476,13 +491,8 @@ void OverlayRange(const Page& page, const CountView& cv, int32_t s, Axes* a) {
   a->xlo = DBL_MAX;
   a->xhi = -DBL_MAX;
   for (int32_t j = s; j <= 3 * cv.k; j += 3) {
-    const ParamStats* p = ParamOf(page, cv.k, j);
     double lo = 0, hi = 0;
-    if (IsConstant(p)) {
-      lo = hi = p->summary.min;
-    } else {
-      RecordXRange(RecordOf(page, cv.k, j), &lo, &hi);
-    }
+    ParamXRange(page, cv, j, &lo, &hi);
     a->xlo = std::min(a->xlo, lo);
     a->xhi = std::max(a->xhi, hi);
   }
