@@ -48,7 +48,7 @@
 #include "common/runfiles.h"
 #include "common/version.h"
 #include "drawing/page.h"
-#include "drawing/pagechains.h"
+#include "comparison/chainspage.h"
 #include "figures/chains.h"
 #include "figures/plotmatch.h"
 #include "figures/plotread.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "drawing/page.h"
-#include "drawing/pagechains.h"
+#include "comparison/chainspage.h"
 #include "drawing/scale.h"
 #include "e2e_support.h"
 #include "figures/chains.h"
