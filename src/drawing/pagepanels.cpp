@@ -22,112 +22,14 @@
 #include "drawing/axes.h"
 #include "drawing/barlines.h"
 #include "drawing/constant.h"
+#include "drawing/countnotes.h"
 #include "drawing/frame.h"
 #include "drawing/pagepairs.h"
 #include "drawing/pagestats.h"
+#include "drawing/panelview.h"
 #include "numbers/pagetext.h"
 
 namespace {
-
-constexpr int kPanelW = 400;
-constexpr int kHistH = 214;            // a panel without a trace, and an overlay
-constexpr int kTracedH = 300;          // a panel with its trace
-// A panel's histogram area; its data ranges are set per panel. Room on the
-// left for the tick labels and the axis title, below for both as well.
-constexpr Axes kPanelArea{62, 28, kPanelW - 10, kHistH - 44, 0, 1, 0, 1};
-constexpr double kTickLabelY = kPanelArea.bottom + 16;  // baseline of the x tick labels
-constexpr double kXTitleY = kHistH - 6;                 // baseline of the x axis title
-// The trace strip under the histogram: sweeps across, values up.
-constexpr Axes kTraceArea{62, kHistH + 14, kPanelW - 10, kTracedH - 18, 0, 1, 0, 1};
-constexpr double kGutter = 16;  // room beside the bars for an overflow bar
-
-/* === What a count's panels show === */
-
-// The column tops of count k: the tallest value each slot's column draws.
-struct CountView {
-  int32_t k;
-  bool values;           // the values' bars (else the plot file's)
-  const CountStats* stats;
-  bool counted;          // plot file mode: its sweeps per bin match the sample file's
-  double columntop[4];   // slot 1..3: the tallest bar drawn (sweeps, or a height)
-};
-
-const ParamStats* ParamOf(const Page& page, int32_t k, int32_t j) {
-  return page.stats != nullptr && HasSummary(page, k) ? &page.stats->count[k].param[j] : nullptr;
-}
-
-bool IsConstant(const ParamStats* p) { return p != nullptr && (p->summary.constant || p->summary.n == 1); }
-
-// The plot file's record j of count k, with its non-empty bars.
-struct RecordView {
-  const PlotPoint* points;
-  int32_t bins;
-  int32_t first, last;  // the first and last non-empty bars; 0 when none is
-};
-
-RecordView RecordOf(const Page& page, int32_t k, int32_t j) {
-  RecordView v{page.plot->points[page.plot->firstrecord[k] + j - 1], PlotBins(*page.plot), 0, 0};
-  for (int32_t b = 1; b <= v.bins; ++b) {
-    if (!(v.points[2 * b - 1].y > 0)) continue;
-    if (v.first == 0) v.first = b;
-    v.last = b;
-  }
-  return v;
-}
-
-// The value drawn for bar b of a plot file record: its sweeps by the
-// programs' rule where they match the plot file, else its height.
-double PlotBarValue(const CountView& cv, const RecordView& v, int32_t j, int32_t b) {
-  return cv.counted ? cv.stats->param[j].plotbins[b] : v.points[2 * b - 1].y;
-}
-
-// The tallest bar of parameter j as drawn: its bars and overflow bars, or
-// the plot file's bars.
-double TallestOf(const Page& page, const CountView& cv, int32_t j) {
-  double top = 0;
-  if (cv.values) {
-    const ParamStats& p = cv.stats->param[j];
-    for (int32_t b = 0; b < p.bars.count; ++b) top = std::max<double>(top, p.counts.bar[b]);
-    return std::max<double>(top, std::max(p.counts.below, p.counts.above));
-  }
-  const RecordView v = RecordOf(page, cv.k, j);
-  for (int32_t b = 1; b <= v.bins; ++b) top = std::max(top, PlotBarValue(cv, v, j, b));
-  return top;
-}
-
-CountView ViewOfCount(const Page& page, int32_t k) {
-  CountView cv{k, ValueBars(page), HasSummary(page, k) ? &page.stats->count[k] : nullptr, false, {}};
-  cv.counted = !cv.values && cv.stats != nullptr && page.plotmatches[k];
-  for (int32_t j = 1; j <= 3 * k; ++j)
-    if (!IsConstant(ParamOf(page, k, j)))  // a constant's bar is not drawn
-      cv.columntop[SlotOf(j)] = std::max(cv.columntop[SlotOf(j)], TallestOf(page, cv, j));
-  return cv;
-}
-
-bool CountsSweeps(const CountView& cv) { return cv.values || cv.counted; }
-
-/* === Ranges === */
-
-// Widens [lo, hi] by `pad` on each side; a range of one value gets room
-// around it; the ends stay finite.
-void Pad(double pad, double* lo, double* hi) {
-  const double a = *lo, b = *hi;
-  if (!(pad > 0.0)) pad = a != 0.0 ? std::fabs(a) * 0.01 : 0.5;
-  *lo = a - pad;
-  *hi = b + pad;
-  if (*lo == a) *lo = a - std::fabs(a) * 0.01;  // pad lost in a large magnitude
-  if (*hi == b) *hi = b + std::fabs(b) * 0.01;
-  if (!std::isfinite(*lo)) *lo = -DBL_MAX;  // at the ends of the doubles
-  if (!std::isfinite(*hi)) *hi = DBL_MAX;
-}
-
-// The vertical range of a column whose tallest value is `top`: 5% of room
-// above it, where the doubles leave room; 0 to 1 for an empty column.
-double ColumnHigh(double top, bool counts) {
-  if (!(top > 0)) return 1.0;
-  if (counts) return std::ceil(top * 1.05);
-  return top * 1.05 < DBL_MAX ? top * 1.05 : top;
-}
 
 /* === Pieces of a panel === */
 
@@ -226,16 +128,6 @@ void DrawOverflow(Markup* m, const Axes& a, double x0, double x1, int32_t count,
   DrawText(m, "overlabel", "middle", (x0 + x1) / 2, top - 3, text);
 }
 
-// Where the values' bars lie in a panel's plot area `frame` (its x range
-// their span, from ParamXRange): inside a gutter on each side that has an
-// overflow bar.
-Axes BarsArea(const Axes& frame, const BarCounts& counts) {
-  Axes a = frame;
-  if (counts.below > 0) a.left += kGutter;
-  if (counts.above > 0) a.right -= kGutter;
-  return a;
-}
-
 // The bars of one parameter's values, with their overflow bars in gutters
 // beside them, the axes, and a tooltip on every bar.
 void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, const Axes& frame) {
@@ -256,58 +148,6 @@ void DrawValueBars(Markup* m, const Page& page, const CountView& cv, int32_t j, 
 }
 
 /* === The plot file's bars === */
-
-// The points of the plot file's record that a panel draws: those of the
-// non-empty bars and the baseline points around them, or all without any.
-void DrawnPoints(const RecordView& v, int32_t* from, int32_t* to) {
-  *from = v.first == 0 ? 0 : 2 * v.first - 2;
-  *to = v.first == 0 ? 2 * v.bins + 1 : 2 * v.last + 1;
-}
-
-// The value drawn for point i of the record: its bar's, or 0 for the first
-// and last points, which lie on the baseline.
-double PointValue(const CountView& cv, const RecordView& v, int32_t j, int32_t i) {
-  if (i == 0 || i == 2 * v.bins + 1) return 0.0;
-  return PlotBarValue(cv, v, j, (i + 1) / 2);
-}
-
-// The margin on each side of an x range that spans `bars` bars: half a
-// bar, and at least 2% of the range. Halves first, so the widest range of
-// the doubles stays finite.
-double Margin(double lo, double hi, int32_t bars) {
-  const double span = hi / 2 - lo / 2;
-  const double half = span / bars;
-  return half > span * 0.04 ? half : span * 0.04;
-}
-
-// The x range of the drawn points of `v`, with its margin.
-void RecordXRange(const RecordView& v, double* lo, double* hi) {
-  int32_t from = 0, to = 0;
-  DrawnPoints(v, &from, &to);
-  *lo = DBL_MAX;
-  *hi = -DBL_MAX;
-  for (int32_t i = from; i <= to; ++i) {
-    *lo = std::min(*lo, v.points[i].x);
-    *hi = std::max(*hi, v.points[i].x);
-  }
-  Pad(Margin(*lo, *hi, v.first == 0 ? v.bins : v.last - v.first + 1), lo, hi);
-}
-
-// The x range of parameter j's data, decided here alone for its panel and
-// for its slot's overlay: a constant's one value; else the span of its
-// values' bars, or the drawn points of its plot file record with their
-// margin.
-void ParamXRange(const Page& page, const CountView& cv, int32_t j, double* lo, double* hi) {
-  const ParamStats* p = ParamOf(page, cv.k, j);
-  if (IsConstant(p)) {
-    *lo = *hi = p->summary.min;
-  } else if (cv.values) {
-    *lo = p->bars.edge[0];
-    *hi = p->bars.edge[p->bars.count];
-  } else {
-    RecordXRange(RecordOf(page, cv.k, j), lo, hi);
-  }
-}
 
 void PutRecordPoints(Markup* m, const Axes& a, const CountView& cv, const RecordView& v, int32_t j) {
   int32_t from = 0, to = 0;
@@ -542,106 +382,6 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   DrawXAxis(m, a, kPanelW, kTickLabelY);
   DrawAxisTitles(m, a, page.slotnames[s - 1], YTitle(cv));
   Put(m, "</svg>\n</figure>\n");
-}
-
-// The legend of the overlay panels: each component's colour.
-void WriteLegend(Markup* m, const Page& page, int32_t k) {
-  Put(m, "<ul class=\"legend\">\n");
-  bool constant = false;
-  for (int32_t c = 1; c <= k; ++c) {
-    char cls[kLineClassCap];
-    LineClass(c, cls);
-    Put(m, "<li>");
-    OpenSvg(m, "key", 22, 10);
-    Put(m, ">");
-    DrawLine(m, cls, 1, 5, 21, 5);
-    Put(m, "</svg>component ");
-    PutInt(m, c);
-    Put(m, "</li>\n");
-    for (int32_t s = 1; s <= 3; ++s) constant = constant || IsConstant(ParamOf(page, k, 3 * (c - 1) + s));
-  }
-  if (constant) Put(m, "<li>dashed: a constant value</li>\n");
-  Put(m, "</ul>\n");
-}
-
-// What the traces under the panels show, whose lines go through every
-// `every`-th sweep.
-void WriteTraceNote(Markup* m, int32_t every) {
-  Put(m, "Under each panel, the trace over the bars&#8217; range: ");
-  if (every == 1) {
-    Put(m, "the line through every sweep");
-  } else {
-    Put(m, "the lowest and highest value of each run of sweeps drawn light, under a line through one sweep in ");
-    PutInt(m, every);
-    Put(m, ", where a stuck stretch shows flat");
-  }
-  Put(m, "; a value beyond the bars is drawn at the edge, and its run marked there in orange. ");
-}
-
-// What the panels show, in one paragraph above them.
-void WriteScaleNote(Markup* m, const Page& page, const CountView& cv) {
-  Put(m, "<p class=\"scale\">");
-  if (cv.values) {
-    Put(m, "Each panel: ");
-    PutInt(m, page.stats->options.numbars);
-    Put(m, " bars of equal width over the parameter&#8217;s own values, each holding the sweeps whose "
-           "value lies in its range [lo, hi) (the last bar&#8217;s closed), from the smallest to the "
-           "largest value; values farther than half the central 99% range (0.5% to 99.5% quantiles) "
-           "beyond it are counted in an orange overflow bar on their side, labelled with its sweeps. "
-           "The overlays count every component in bars over the slot&#8217;s common range. ");
-  } else {
-    Put(m, "Each panel: the plot file&#8217;s histogram, drawn where the plot file puts it: its bars "
-           "are w wide and w/0.99 apart, and its bar 1 also holds the values from the parameter&#8217;s "
-           "minimum up to it. ");
-    if (cv.counted) {
-      Put(m, "Vertical axes: the sweeps in each bin, counted from the sample file with the programs&#8217; "
-             "bins; the plot file&#8217;s heights agree with them. ");
-    } else if (page.stats != nullptr) {
-      Put(m, "Vertical axes: the plot file&#8217;s heights, as the sweeps counted from the sample file do "
-             "not match them (see the note at the top). ");
-    } else {
-      Put(m, "Vertical axes: the plot file&#8217;s heights (without the sample file, no sweeps are counted). ");
-    }
-  }
-  if (cv.stats != nullptr) WriteTraceNote(m, cv.stats->param[1].line.every);
-  Put(m, "The panels of a column share one vertical scale.</p>\n");
-}
-
-// What looks like label switching in count k, one line per pair.
-void WriteSwitched(Markup* m, const Page& page, const CountStats& c) {
-  if (c.numswitched == 0) return;
-  Put(m, "<div class=\"note switched\"><p><b>Label switching:</b> these components swap places from sweep "
-         "to sweep while a clear gap apart, so each one&#8217;s panels and summary mix two components:</p>\n<ul>\n");
-  const int32_t listed = std::min(c.numswitched, kMaxSwitched);
-  for (int32_t i = 0; i < listed; ++i) {
-    const Switched& w = c.switched[i];
-    Put(m, "<li>components ");
-    PutInt(m, w.first);
-    Put(m, " and ");
-    PutInt(m, w.second);
-    Put(m, " in slot ");
-    PutInt(m, w.slot);
-    Put(m, " (");
-    PutText(m, page.slotnames[w.slot - 1]);
-    Put(m, "): in the other order in ");
-    PutFixed(m, w.swapped * 100, 1);
-    Put(m, "% of the sweeps</li>\n");
-  }
-  if (c.numswitched > listed) {
-    Put(m, "<li>and ");
-    PutInt(m, c.numswitched - listed);
-    Put(m, " more pairs</li>\n");
-  }
-  Put(m, "</ul>\n<p>");
-  if (page.stats->options.orderby > 0) {
-    Put(m, "The components are already ordered by slot ");
-    PutInt(m, page.stats->options.orderby);
-    Put(m, "; ordering them by another slot may separate them.");
-  } else {
-    Put(m, "<code>--order-by SLOT</code> relabels the components of every sweep in ascending order of "
-           "that slot, for the page only; the pair plots below show which slot keeps them apart.");
-  }
-  Put(m, "</p></div>\n");
 }
 
 }  // namespace
