@@ -136,11 +136,7 @@ void WriteParamRow(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
   Put(m, "<td>");
   PutGrouped(m, s.n);
   Put(m, "</td>");
-  PutSummaryCells(m, s, p.median, p.q025, p.q975);
-  PutValueCell(m, "rhat", p.rhat, Shown::Three, p.rhat >= kRhatAgree);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
-  PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
-  PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
+  PutColumnCells(m, ValuesOf(p), true);
   Put(m, "<td class=\"means\">");
   for (int32_t c = 0; c < page.stats->numchains; ++c) {
     if (c > 0) Put(m, " ");
@@ -154,11 +150,9 @@ void WriteParamRow(Markup* m, const ChainsPage& page, const ChainCount& cc, int3
 
 void WriteCountTable(Markup* m, const ChainsPage& page, const ChainCount& cc, int32_t k) {
   Put(m, "<table class=\"share summary\">\n<tr><th scope=\"col\">component</th><th scope=\"col\">slot</th>"
-         "<th scope=\"col\">sweeps</th><th scope=\"col\">mean</th><th scope=\"col\">sd</th>"
-         "<th scope=\"col\">median</th><th scope=\"col\">2.5%</th><th scope=\"col\">97.5%</th>"
-         "<th scope=\"col\">min</th><th scope=\"col\">max</th><th scope=\"col\">R-hat</th><th scope=\"col\">bulk "
-         "ESS</th><th scope=\"col\">tail ESS</th><th scope=\"col\" title=\"Monte Carlo standard error of the "
-         "mean\">MCSE</th><th scope=\"col\">mean of each chain</th></tr>\n");
+         "<th scope=\"col\">sweeps</th>");
+  PutColumnHeadings(m, true);
+  Put(m, "<th scope=\"col\">mean of each chain</th></tr>\n");
   for (int32_t j = 1; j <= 3 * k; ++j) WriteParamRow(m, page, cc, k, j);
   Put(m, "</table>\n");
 }

@@ -269,10 +269,7 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
   EndTag(m);
   PutGrouped(m, s.n);
   Close(m, "td");
-  PutSummaryCells(m, s, p.median, p.q025, p.q975);
-  PutValueCell(m, "ess_bulk", p.essbulk, Shown::Whole, LowEss(p.essbulk));
-  PutValueCell(m, "ess_tail", p.esstail, Shown::Whole);
-  PutValueCell(m, "mcse_mean", p.mcsemean, Shown::Two);
+  PutColumnCells(m, ValuesOf(p), false);
   Put(m, "<td>");
   Put(m, s.constant || s.n == 1 ? ConstantWord(s) : "");
   Put(m, "</td>");
@@ -281,11 +278,9 @@ void WriteSummaryRow(Markup* m, const Page& page, int32_t k, int32_t j, const Pa
 
 void WriteSummaryTable(Markup* m, const Page& page, const CountStats& c, int32_t k) {
   Put(m, "<table class=\"share summary\">\n<tr><th scope=\"col\">component</th><th scope=\"col\">slot</th>"
-         "<th scope=\"col\">sweeps</th><th scope=\"col\">mean</th><th scope=\"col\">sd</th>"
-         "<th scope=\"col\">median</th><th scope=\"col\">2.5%</th><th scope=\"col\">97.5%</th>"
-         "<th scope=\"col\">min</th><th scope=\"col\">max</th><th scope=\"col\">bulk ESS</th>"
-         "<th scope=\"col\">tail ESS</th><th scope=\"col\" title=\"Monte Carlo standard error of the "
-         "mean\">MCSE</th><th scope=\"col\"></th></tr>\n");
+         "<th scope=\"col\">sweeps</th>");
+  PutColumnHeadings(m, false);
+  Put(m, "<th scope=\"col\"></th></tr>\n");
   for (int32_t j = 1; j <= 3 * k; ++j) WriteSummaryRow(m, page, k, j, c.param[j]);
   Put(m, "</table>\n<p class=\"method\">");
   WriteCsvLink(m, page, c, k);

@@ -18,14 +18,23 @@ void StartParamRow(Markup* m, const char* const* slotnames, int32_t k, int32_t j
   Put(m, "</td>");
 }
 
-void PutSummaryCells(Markup* m, const Summary& s, double median, double q025, double q975) {
-  PutValueCell(m, "mean", s.mean);
-  PutValueCell(m, "sd", s.sd);
-  PutValueCell(m, "median", median);
-  PutValueCell(m, "q2.5", q025);  // the JSON's and the CSV's names
-  PutValueCell(m, "q97.5", q975);
-  PutValueCell(m, "min", s.min);
-  PutValueCell(m, "max", s.max);
+void PutColumnCells(Markup* m, const SummaryValues& values, bool chains) {
+  for (const Column& c : kColumns) {
+    if (c.where == Where::Comparison && !chains) continue;
+    const double value = values.*c.value;
+    PutValueCell(m, c.key, value, c.shown, ColumnMarks(c, value));
+  }
+}
+
+void PutColumnHeadings(Markup* m, bool chains) {
+  for (const Column& c : kColumns) {
+    if (c.where == Where::Comparison && !chains) continue;
+    Put(m, "<th scope=\"col\"");
+    if (c.title != nullptr) Attr(m, "title", c.title);
+    Put(m, ">");
+    Put(m, c.heading);
+    Put(m, "</th>");
+  }
 }
 
 void PutValueCell(Markup* m, const char* stat, double value, Shown shown, bool mark) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "figures/columns.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -41,7 +42,13 @@ void WriteCsvLink(Markup* m, const Page& page, const CountStats& c, int32_t k) {
   Put(m, "<a class=\"csv\" download=\"ParHistos-k");
   PutInt(m, k);
   Put(m, ".csv\" href=\"data:text/csv;charset=utf-8,");
-  PutAddressText(m, "component,slot,name,sweeps,mean,sd,median,q2.5,q97.5,min,max,ess_bulk,ess_tail,mcse_mean\n");
+  PutAddressText(m, "component,slot,name,sweeps");
+  for (const Column& column : kColumns) {
+    if (column.where != Where::Every) continue;
+    PutAddressText(m, ",");
+    PutAddressText(m, column.key);
+  }
+  PutAddressText(m, "\n");
   for (int32_t j = 1; j <= 3 * k; ++j) {
     const ParamStats& p = c.param[j];
     PutInt(m, (j - 1) / 3 + 1);
@@ -58,11 +65,11 @@ void WriteCsvLink(Markup* m, const Page& page, const CountStats& c, int32_t k) {
     PutAddressText(m, quoted);
     Put(m, "%22,");
     PutInt(m, p.summary.n);
-    const double values[] = {p.summary.mean, p.summary.sd, p.median, p.q025, p.q975, p.summary.min,
-                             p.summary.max, p.essbulk, p.esstail, p.mcsemean};
-    for (double v : values) {
+    const SummaryValues values = ValuesOf(p);
+    for (const Column& column : kColumns) {
+      if (column.where != Where::Every) continue;
       Put(m, ",");
-      PutCsvNumber(m, v);
+      PutCsvNumber(m, values.*column.value);
     }
     Put(m, "%0A");
   }

@@ -1,7 +1,8 @@
 // The CSV of a count's summary: the values of its table in full, one row
 // per parameter, written into the page as the address of a link (a data:
 // address, percent-encoded) that a browser saves as ParHistos-kK.csv. The
-// numbers read as the JSON's (TextData), so both read back exactly.
+// numbers read as the JSON's (TextData), so both read back exactly; its
+// columns are the summary tables' (figures/columns.h) for every summary.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "numbers/marks.h"
+#include "figures/columns.h"
 #include "numbers/markup.h"
 #include "numbers/pagetext.h"
 #include "platform/utf8.h"
@@ -92,22 +93,17 @@ void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
   CountsFields(m, bars, counts);
 }
 
-// A parameter's summary fields after its "name": "sweeps", "mean" ...
-// "mcse_mean", "constant".
-void SummaryFields(Markup* m, const Summary& s, double median, double q025, double q975, double essbulk,
-                   double esstail, double mcsemean) {
-  IntField(m, "sweeps", s.n);
-  const struct {
-    const char* key;
-    double value;
-  } fields[] = {{"mean", s.mean},       {"sd", s.sd},            {"median", median},     {"q2.5", q025},
-                {"q97.5", q975},        {"min", s.min},          {"max", s.max},         {"ess_bulk", essbulk},
-                {"ess_tail", esstail},  {"mcse_mean", mcsemean}};
-  for (const auto& f : fields) {
+// A parameter's summary fields after its "name": "sweeps", then the
+// summary tables' columns (figures/columns.h) of `where`, then "constant"
+// for every summary's.
+void SummaryFields(Markup* m, const Summary& s, const SummaryValues& values, Where where) {
+  if (where == Where::Every) IntField(m, "sweeps", s.n);
+  for (const Column& column : kColumns) {
+    if (column.where != where) continue;
     Put(m, ",");
-    NumberField(m, f.key, f.value);
+    NumberField(m, column.key, values.*column.value);
   }
-  Put(m, s.constant ? ",\"constant\":true" : ",\"constant\":false");
+  if (where == Where::Every) Put(m, s.constant ? ",\"constant\":true" : ",\"constant\":false");
 }
 
 // "component":c,"slot":s,"name":"..."
@@ -124,7 +120,7 @@ void ParamKeys(Markup* m, const char* const* slotnames, int32_t j) {
 void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   Put(m, "{");
   ParamKeys(m, page.slotnames, j);
-  SummaryFields(m, p.summary, p.median, p.q025, p.q975, p.essbulk, p.esstail, p.mcsemean);
+  SummaryFields(m, p.summary, ValuesOf(p), Where::Every);
   Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
@@ -232,9 +228,9 @@ void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   const ChainParam& p = cc.param[j];
   Put(m, "{");
   ParamKeys(m, page.slotnames, j);
-  SummaryFields(m, p.pooled, p.median, p.q025, p.q975, p.essbulk, p.esstail, p.mcsemean);
-  Put(m, ",");
-  NumberField(m, "rhat", p.rhat);
+  const SummaryValues values = ValuesOf(p);
+  SummaryFields(m, p.pooled, values, Where::Every);
+  SummaryFields(m, p.pooled, values, Where::Comparison);  // the comparison's own: "rhat"
   Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
