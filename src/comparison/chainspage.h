@@ -1,10 +1,14 @@
+// The comparison's drawing (src/comparison), the report's room above the
+// drawing, whose pieces it uses: this page, a count's section
+// (comparison/chainscount.h) and the chains' names (comparison/chainpieces.h).
+//
 // The comparison page of several runs of one model (chains): one HTML5
 // file that is also well-formed XML, drawn with the single page's style
-// and pieces (drawing/frame.h, drawing/summarycells.h, drawing/barlines.h). It shows the
-// verdict first (whether every R-hat is below 1.01 and every bulk ESS above
-// 400, naming the worst quantity), the facts and a note on each chain's
-// cut-off sample file, the shares of k of each chain and pooled
-// with their Monte Carlo errors in one chart and a table with each k's
+// and pieces (drawing/frame.h, drawing/summarycells.h, drawing/barlines.h).
+// It shows the verdict first (whether every R-hat is below 1.01 and every
+// bulk ESS above 400, naming the worst quantity), the facts and a note on
+// each chain's cut-off sample file, the shares of k of each chain and
+// pooled with their Monte Carlo errors in one chart and a table with each k's
 // R-hat, the traces of k of the chains one above the other on one sweep
 // axis, and for each count k the pooled summary of every parameter with
 // its R-hat and bulk and tail ESS across the chains, what looks like

@@ -1,3 +1,9 @@
+// How it is drawn (src/drawing), the report's room above figures and
+// numbers: the single page (drawing/page.h) and its sections, and the
+// pieces that the comparison's drawing (src/comparison) also uses. It
+// takes finished figures and number texts; it never reads a file or
+// computes a statistic.
+//
 // The pieces every page shares, the single page's and the comparison's:
 // the head with the common style and the foot, the notes, the links to and
 // headings of a count's section, and numbers as the page shows them. Each

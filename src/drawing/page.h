@@ -21,8 +21,8 @@
 // parameter, about 20 MB.
 // Writing: PageWrite writes to a stream the caller owns and closes, through
 // a Markup (numbers/markup.h), and returns the first write error; it prints
-// nothing. The sections are in pagecounts.cpp, pagestats.cpp,
-// pagepanels.cpp and pagepairs.cpp.
+// nothing. The sections are drawing/pagecounts.h's, drawing/pagestats.h's,
+// drawing/pagepanels.h's and drawing/pagepairs.h's.
 #pragma once
 
 #include <cstdio>

@@ -3,7 +3,8 @@
 // sample size, the two halves compared) and a summary table per component
 // count (every component and slot: sweeps, mean, standard deviation,
 // median, 2.5% and 97.5% quantiles, extremes, bulk and tail ESS and the
-// MCSE of the mean), with its values as CSV. Every cell of a summary table
+// MCSE of the mean: the columns of figures/columns.h), with its values as
+// CSV (numbers/csv.h). Every cell of a summary table
 // carries its exact value as the shortest text that reads back as the
 // double (data-v), for a reader of the page. A count's table heads its
 // section of histograms, or a section of its own when it has none.

@@ -9,9 +9,9 @@
 #include "figures/columns.h"
 #include "numbers/markup.h"
 
-// A summary table's cell holding `value` (pagestats.cpp): to read, as
-// `shown` says; the exact value in data-v, `stat` in data-s. A missing
-// value (NaN) reads as a dash; `mark` adds an asterisk and a tint.
+// A summary table's cell holding `value`: to read, as `shown` says; the
+// exact value in data-v, `stat` in data-s. A missing value (NaN) reads as
+// a dash; `mark` adds an asterisk and a tint.
 void PutValueCell(Markup* m, const char* stat, double value, Shown shown = Shown::Seven, bool mark = false);
 
 // The start of a summary table's row of parameter j of count k: the row

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "numbers/marks.h"
 #include "figures/columns.h"
 #include "numbers/markup.h"
+#include "numbers/marks.h"
 #include "numbers/pagetext.h"
 #include "platform/utf8.h"
 

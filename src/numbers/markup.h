@@ -1,3 +1,9 @@
+// The numbers out (src/numbers), the report's room above figures and
+// below the drawing: the JSON (numbers/json.h), a count's CSV
+// (numbers/csv.h), the marks of the report's files (numbers/marks.h), and
+// what every writer of bytes shares: this writer and the texts of numbers
+// (numbers/pagetext.h). It reads figures and never draws.
+//
 // Markup writer of the report page: the stream being written and its first
 // write error, passed by value-pointer to every drawing routine, and small
 // helpers that write elements and attributes, so a tag is never typed by
