@@ -81,8 +81,7 @@ void CheckHeights(const RunFiles& files, const RunReading& how, Page& page, Page
                 "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
                 "gives in their bins. With --plot-bins, their panels show the plot file's heights.",
                 differ);
-  Warn(how, files.plot, "its heights differ from the sample file's sweeps; the page says so",
-         note, notes);
+  Warn(how, files.plot, "its heights differ from the sample file's sweeps; the page says so", note, notes);
 }
 
 // Notes where the plot file and the sample file do not tell of the same run.
@@ -92,8 +91,7 @@ void CheckMatch(const RunFiles& files, const RunReading& how, Page& page, PageNo
   if (page.plot->kmax != page.kmax) {
     std::snprintf(note, sizeof note, "ParHistos.d gives kmax %ld, Init.d %ld: the plot file may be from another run.",
                   static_cast<long>(page.plot->kmax), static_cast<long>(page.kmax));
-    Warn(how, files.plot, "its kmax differs from Init.d's; the page says so",
-         note, notes);
+    Warn(how, files.plot, "its kmax differs from Init.d's; the page says so", note, notes);
   }
   if (!page.counted) return;
   CheckHeights(files, how, page, notes);
@@ -107,8 +105,7 @@ void CheckMatch(const RunFiles& files, const RunReading& how, Page& page, PageNo
                 "ParHistos.d does not match 1.Par: the sample file has sweeps of k = %s, the plot file "
                 "histograms of k = %s. The plot file may be from another run.",
                 swept, drawn);
-  Warn(how, files.plot, "its counts differ from the sample file's; the page says so",
-         note, notes);
+  Warn(how, files.plot, "its counts differ from the sample file's; the page says so", note, notes);
 }
 
 }  // namespace
