@@ -1,4 +1,9 @@
-// parhistos-report: draws a data folder's results as one page to open in a
+// parhistos-report: the program's wiring: its options and paths, then the
+// rooms below it: the run read (figures/runread.h), the page drawn
+// (drawing/page.h, comparison/chainspage.h), its numbers written
+// (numbers/json.h), each output committed as the programs' plot file is.
+//
+// It draws a data folder's results as one page to open in a
 // web browser: the histograms of the sample file 1.Par's values, the Monte
 // Carlo error of every number, the run's own checks and the number of
 // sweeps of each component count, read with the programs' own readers (and
@@ -23,7 +28,7 @@
 // with the page's temporary name added (platform/cmdline.h); the path
 // buffers are sized for that.
 //
-// With two or more folders, the chains of one model (report/chains.h),
+// With two or more folders, the chains of one model (figures/chains.h),
 // reads each one's Init.d and 1.Par and writes the comparison page PAGE
 // (default ParHistos-chains.html in the working folder) and its numbers
 // beside it (PAGE with .json for .html), the same safe way; never anything
@@ -47,19 +52,18 @@
 #include "common/failure.h"
 #include "common/runfiles.h"
 #include "common/version.h"
-#include "input/initfile.h"
+#include "comparison/chainspage.h"
+#include "drawing/page.h"
+#include "figures/chains.h"
+#include "figures/plotread.h"
+#include "figures/runread.h"
+#include "figures/sweepstats.h"
 #include "input/samplefile.h"
+#include "numbers/json.h"
 #include "platform/cmdline.h"
 #include "platform/pending.h"
 #include "platform/platform.h"
-#include "report/chains.h"
-#include "report/jsonout.h"
 #include "report/ownfiles.h"
-#include "report/page.h"
-#include "report/pagechains.h"
-#include "report/plotmatch.h"
-#include "report/plotread.h"
-#include "report/sweepstats.h"
 
 namespace {
 
@@ -78,8 +82,8 @@ const FolderFile kFolderFiles[] = {{DataFolderInit, kInitSuffix},
                                    {DataFolderPage, "/ParHistos.html"},
                                    {DataFolderJson, "/ParHistos.json"}};
 
-PlotData plotdata;      // 3.7 MB, static: see report/plotread.h
-constinit SweepStats sweepstats;  // about 9 MB, static: see report/sweepstats.h
+PlotData plotdata;      // 3.7 MB, static: see figures/plotread.h
+constinit SweepStats sweepstats;  // about 9 MB, static: see figures/sweepstats.h
 constinit Page page;
 PageNotes notes;  // of the one page this run writes, either kind
 
@@ -92,8 +96,7 @@ const char kNamesUsage[] =
     "--names weight,mean,variance";
 static_assert(kSlotNameMax == 40, "kNamesUsage states the limit");
 
-// Bars per histogram without --bins or a plot file: parhistos50's bins.
-constexpr int32_t kReportBins = 50;
+// Without --bins: the plot file's bin count, or kReportBins (figures/runread.h).
 const char kBinsUsage[] = "--bins takes a number of bars from 1 to 499";
 static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the limit");
 
@@ -266,110 +269,6 @@ int BuildPaths(const char* program0) {
                         std::size(kFolderFiles), kUsage);
 }
 
-// Looks at an input file: there or not, its size and time. A file that is
-// there but cannot be looked at counts as there; its reader then says why.
-void LookAt(const char* path, PageFile* file) {
-  file->path = path;
-  file->present = PlatformFileFacts(path, &file->size, &file->mtime) != ENOENT;
-}
-
-// One warning line on standard error, and a note in the page.
-void Warn(const char* path, const char* warning, const char* note) {
-  PlatformPrintText(stderr, "%s: warning: %s: %s\n", kProgram, path, warning);
-  PageNote(&notes, note);
-}
-
-// The warning about a cut-off last record of the sample file at `path`:
-// the same text on standard error and in the page's notes.
-void WarnShortRecord(const char* path, const ShortRecord& shortrecord) {
-  char text[kSampleShortRecordCap];
-  SampleWarnShortRecord(kProgram, path, shortrecord);
-  SampleShortRecordText(path, shortrecord, text, sizeof text);
-  PageNote(&notes, text);
-}
-
-// The sweeps of each count, from Init.d and 1.Par, when both are there.
-bool CountSweeps(Failure* failure) {
-  if (!page.initfile.present) {
-    Warn(DataFolderInit, "no such file; the page has no sweep counts",
-         "No sweep counts: Init.d, which gives kmax, is not in the data folder.");
-    return true;
-  }
-  if (!ReadInitFile(DataFolderInit, &page.kmax, failure)) return false;
-  page.haskmax = true;
-  if (!page.samplefile.present) {
-    Warn(DataFolder1Par, "no such file; the page has no sweep counts",
-         "No sweep counts: the sample file 1.Par is not in the data folder.");
-    return true;
-  }
-  page.counted = true;
-  if (page.kmax < 1) return true;  // no count: the programs do not read the sample file either
-  ShortRecord shortrecord;
-  const int32_t numbins = page.plot != nullptr && PlotBins(*page.plot) > 0 ? PlotBins(*page.plot) : kReportBins;
-  StatsOptions how;
-  how.numbars = options.bins > 0 ? options.bins : numbins;
-  how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
-  if (!SweepStatsRead(DataFolder1Par, page.kmax, numbins, how, &sweepstats, &shortrecord, failure)) return false;
-  if (shortrecord.seen) WarnShortRecord(DataFolder1Par, shortrecord);
-  for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = sweepstats.count[k].numsweeps;
-  page.stats = &sweepstats;
-  return true;
-}
-
-// Writes "k, k, ..." of the counts 1..12 for which `has` holds into `text`.
-template <typename Has>
-void CountList(char* text, size_t size, Has has) {
-  size_t n = 0;
-  text[0] = '\0';
-  for (int32_t k = 1; k <= kMaxComps; ++k)
-    if (has(k) && n + 8 < size) n += static_cast<size_t>(std::snprintf(text + n, size - n, "%s%ld", n ? ", " : "", static_cast<long>(k)));
-  if (n == 0) std::snprintf(text, size, "none");
-}
-
-// Notes the counts whose histograms in the plot file are not the sweeps
-// counted in the sample file (report/plotmatch.h); their panels show the
-// plot file's heights.
-void CheckHeights() {
-  if (page.stats == nullptr) return;
-  for (int32_t k = 1; k <= kMaxComps; ++k)
-    page.plotmatches[k] = page.plot->firstrecord[k] >= 0 && CountMatches(*page.plot, *page.stats, k);
-  char differ[64];
-  CountList(differ, sizeof differ, [](int32_t k) {
-    return page.plot->firstrecord[k] >= 0 && page.stats->count[k].numsweeps > 0 && !page.plotmatches[k];
-  });
-  if (std::strcmp(differ, "none") == 0) return;
-  char note[kPageNoteCap];
-  std::snprintf(note, sizeof note,
-                "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
-                "gives in their bins. With --plot-bins, their panels show the plot file's heights.",
-                differ);
-  Warn(DataFolderPlot, "its heights differ from the sample file's sweeps; the page says so", note);
-}
-
-// Notes where the plot file and the sample file do not tell of the same run.
-void CheckMatch() {
-  if (page.plot == nullptr || !page.haskmax) return;
-  char note[kPageNoteCap];
-  if (page.plot->kmax != page.kmax) {
-    std::snprintf(note, sizeof note, "ParHistos.d gives kmax %ld, Init.d %ld: the plot file may be from another run.",
-                  static_cast<long>(page.plot->kmax), static_cast<long>(page.kmax));
-    Warn(DataFolderPlot, "its kmax differs from Init.d's; the page says so", note);
-  }
-  if (!page.counted) return;
-  CheckHeights();
-  bool same = true;
-  for (int32_t k = 1; k <= kMaxComps; ++k) same = same && (page.numsweeps[k] > 0) == (page.plot->firstrecord[k] >= 0);
-  if (same) return;
-  char swept[64], drawn[64];
-  CountList(swept, sizeof swept, [](int32_t k) { return page.numsweeps[k] > 0; });
-  CountList(drawn, sizeof drawn, [](int32_t k) { return page.plot->firstrecord[k] >= 0; });
-  std::snprintf(note, sizeof note,
-                "ParHistos.d does not match 1.Par: the sample file has sweeps of k = %s, the plot file "
-                "histograms of k = %s. The plot file may be from another run.",
-                swept, drawn);
-  Warn(DataFolderPlot, "its counts differ from the sample file's; the page says so", note);
-}
-
 // Writes a page and its JSON under their temporary names by `writepage` and
 // `writejson` (each returns its first write error), checks both, and only
 // then moves them into place, the page first: a failed write or close
@@ -405,27 +304,9 @@ bool Report(Failure* failure) {
   page.folder = DataFileName;
   page.version = kVersion;
   page.notes = &notes;
-  LookAt(DataFolderPlot, &page.plotfile);
-  LookAt(DataFolderInit, &page.initfile);
-  LookAt(DataFolder1Par, &page.samplefile);
-  if (!page.plotfile.present && !(page.initfile.present && page.samplefile.present)) {
-    *failure = FileFailure(DataFileName, "nothing to report: neither ParHistos.d nor both of Init.d and 1.Par are there", 0);
-    return false;
-  }
-  if (page.plotfile.present) {
-    if (!PlotRead(DataFolderPlot, &plotdata, failure)) return false;
-    page.plot = &plotdata;
-  }
-  if (!CountSweeps(failure)) return false;
-  // Without the plot file the values' bars stand in, unless its own
-  // histograms are asked for or there is no sample file; kmax 0 makes none.
-  const bool plotneeded = page.stats == nullptr || page.plotbins;
-  if (!page.plotfile.present && plotneeded && !(page.haskmax && page.kmax < 1))
-    Warn(DataFolderPlot, "no such file; the page has no histograms",
-         "No histograms: the plot file ParHistos.d is not in the data folder. Run parhistos50 or "
-         "parhistos40 on the folder first.");
-  CheckMatch();
-  return WritePage(failure);
+  const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
+  const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0};
+  return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
 /* === Several folders: the chains compared === */
@@ -436,7 +317,7 @@ char Chain1Par[kMaxChains][kFolderPathCap];
 char ChainsPagePath[kFolderPathCap];
 char ChainsJsonPath[kFolderPathCap];
 const char kChainsPage[] = "ParHistos-chains.html";
-constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see report/chains.h
+constinit ChainsStats chainsstats;  // zero until used; about 1 MB touched for four chains: see figures/chains.h
 ChainsPage chainspage;
 
 FileIdentity ChainId[kMaxChains];  // each chain's folder; volume and index 0 where it cannot be told
@@ -476,52 +357,22 @@ int ChainsPaths(const char* program0) {
   return ChainsOutputPaths();
 }
 
-// Every chain's kmax, from its Init.d: one model's runs have the same.
-bool ChainsKmax(Failure* failure) {
-  static char differ[kPlatformTextCap];
-  for (int32_t c = 0; c < options.numfolders; ++c) {
-    int64_t size = 0, mtime = 0;
-    for (const char* path : {ChainInit[c], Chain1Par[c]}) {
-      const int err = PlatformFileFacts(path, &size, &mtime);
-      if (err != 0) {
-        *failure = FileFailure(path, "every chain needs its Init.d and 1.Par", err);
-        return false;
-      }
-    }
-  }
-  int32_t first = 0;
-  for (int32_t c = 0; c < options.numfolders; ++c) {
-    int32_t kmax = 0;
-    if (!ReadInitFile(ChainInit[c], &kmax, failure)) return false;
-    if (c == 0) first = kmax;
-    if (kmax == first) continue;
-    std::snprintf(differ, sizeof differ, "kmax %ld differs from %ld in %.200s: the chains must be runs of one model",
-                  static_cast<long>(kmax), static_cast<long>(first), ChainInit[0]);
-    *failure = FileFailure(ChainInit[c], differ, 0);
-    return false;
-  }
-  if (first < 1) {
-    *failure = FileFailure(ChainInit[0], "kmax is 0: the chains have no component counts to compare", 0);
-    return false;
-  }
-  chainspage.kmax = first;
-  return true;
-}
-
 bool ChainsReport(Failure* failure) {
-  if (!ChainsKmax(failure)) return false;
-  StatsOptions how;
-  how.numbars = options.bins > 0 ? options.bins : kReportBins;
-  how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
+  const char* inits[kMaxChains];
+  for (int32_t c = 0; c < options.numfolders; ++c) inits[c] = ChainInit[c];
   const char* paths[kMaxChains];
   for (int32_t c = 0; c < options.numfolders; ++c) {
     paths[c] = Chain1Par[c];
     chainspage.folder[c] = ChainName[c];
   }
+  if (!ChainsKmax(inits, paths, options.numfolders, &chainspage.kmax, failure)) return false;
+  StatsOptions how;
+  how.numbars = options.bins > 0 ? options.bins : kReportBins;
+  how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
-    if (shortrecord[c].seen) WarnShortRecord(Chain1Par[c], shortrecord[c]);
+    if (shortrecord[c].seen) WarnShortRecord(kProgram, Chain1Par[c], shortrecord[c], &notes);
   chainspage.version = kVersion;
   for (int s = 0; s < 3; ++s) chainspage.slotnames[s] = page.slotnames[s];
   chainspage.stats = &chainsstats;

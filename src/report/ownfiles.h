@@ -1,19 +1,16 @@
-// The report's own files: the mark that its pages and JSON carry in their
-// first bytes, and the rule for where a comparison may be written. The
-// report replaces only a file that it wrote; it never writes a file named
-// as one of a run's files, nor anything in a chain's folder. A folder or a
+// The report's own files: the marks that its pages and JSON carry in their
+// first bytes (numbers/marks.h) found again, and the rule for where a
+// comparison may be written. The report replaces only a file that it
+// wrote; it never writes a file named as one of a run's files, nor
+// anything in a chain's folder. A folder or a
 // file is told by its identity (links followed, then device and inode, or
 // volume and file ID on Windows), never by how its name is spelt.
 #pragma once
 
 #include <cstdint>
 
+#include "numbers/marks.h"
 #include "platform/platform.h"
-
-// In every page's head, right after its charset.
-inline constexpr char kPageMark[] = "<meta name=\"generator\" content=\"parhistos-report\"/>\n";
-// Every JSON's first member, right after "{".
-inline constexpr char kJsonMark[] = "\"generator\":\"parhistos-report\",";
 
 // Bytes of an existing file read to find a mark: the page's comes after
 // about 110, the JSON's after 1.

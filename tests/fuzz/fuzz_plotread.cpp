@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "figures/plotread.h"
 #include "fuzz_support.h"
 #include "histogram/plotformat.h"
-#include "report/plotread.h"
 
 namespace {
 

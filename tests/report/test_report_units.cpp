@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "drawing/page.h"
+#include "comparison/chainspage.h"
+#include "drawing/scale.h"
 #include "e2e_support.h"
-#include "report/chains.h"
-#include "report/jsonout.h"
-#include "report/pagechains.h"
-#include "report/page.h"
-#include "report/pagetext.h"
-#include "report/plotmatch.h"
-#include "report/plotread.h"
-#include "report/scale.h"
+#include "figures/chains.h"
+#include "figures/plotmatch.h"
+#include "figures/plotread.h"
+#include "numbers/json.h"
+#include "numbers/pagetext.h"
 
 namespace {
 

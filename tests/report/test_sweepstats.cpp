@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "figures/plotread.h"
+#include "figures/sweepstats.h"
 #include "fixtures.h"
-#include "report/plotread.h"
-#include "report/sweepstats.h"
 #include "stats/ess.h"
 
 namespace {

@@ -1,0 +1,181 @@
+// Page writer: the single page's heading (the facts of the run, the
+// notes, the navigation) and the order of its sections. Each section is
+// written by a page*.cpp file of its own, on the pieces of drawing/frame.h;
+// every byte goes through a Markup.
+#include "drawing/page.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "drawing/frame.h"
+#include "drawing/pagecounts.h"
+#include "drawing/pagepanels.h"
+#include "drawing/pagestats.h"
+#include "numbers/pagetext.h"
+
+namespace {
+
+/* === Heading === */
+
+// A row of the facts table: its label, then the caller writes the value
+// and ends it with EndFact.
+void StartFact(Markup* m, const char* label) {
+  Put(m, "<tr><th scope=\"row\">");
+  Put(m, label);
+  Put(m, "</th><td>");
+}
+
+void EndFact(Markup* m) { Put(m, "</td></tr>\n"); }
+
+void WriteFileFact(Markup* m, const char* label, const PageFile& file) {
+  StartFact(m, label);
+  PutText(m, file.path);
+  if (file.present) {
+    char date[kDateTextCap];
+    TextUtc(file.mtime, date);
+    Put(m, ": ");
+    PutGrouped(m, file.size);
+    Put(m, file.size == 1 ? " byte, changed " : " bytes, changed ");
+    Put(m, date);
+  } else {
+    Put(m, ": not there");
+  }
+  EndFact(m);
+}
+
+// The plot file's bins and the counts it has records of.
+void PutPlotFileBins(Markup* m, const Page& page) {
+  PutInt(m, PlotBins(*page.plot));
+  Put(m, " bins each, for k = ");
+  const char* sep = "";
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    if (!HasRecords(page, k)) continue;
+    Put(m, sep);
+    PutInt(m, k);
+    sep = ", ";
+  }
+}
+
+void WriteHistogramFact(Markup* m, const Page& page) {
+  StartFact(m, "Histograms");
+  if (ValueBars(page)) {
+    PutInt(m, page.stats->options.numbars);
+    Put(m, " bars per parameter, over its values in the sample file; the plot file&#8217;s own "
+           "(--plot-bins): ");
+    if (page.plot == nullptr) Put(m, "none, no plot file");
+    else if (page.plot->numrecords == 0) Put(m, "none, no records");
+    else PutPlotFileBins(m, page);
+  } else if (page.plot == nullptr && NoCounts(page)) {
+    Put(m, "none: kmax is 0");
+  } else if (page.plot == nullptr) {
+    Put(m, "none: no plot file");
+  } else if (page.plot->numrecords == 0) {
+    Put(m, "none: the plot file holds no records (no component count had sweeps)");
+  } else {
+    Put(m, "the plot file&#8217;s, ");
+    PutPlotFileBins(m, page);
+  }
+  EndFact(m);
+}
+
+// How the components of a sweep are labelled on the page.
+void WriteOrderFact(Markup* m, const Page& page) {
+  if (page.stats == nullptr) return;
+  StartFact(m, "Components");
+  const int32_t slot = page.stats->options.orderby;
+  if (slot == 0) {
+    Put(m, "labelled as in the sample file");
+  } else {
+    Put(m, "<b class=\"ordered\">relabelled in every sweep in ascending order of slot ");
+    PutInt(m, slot);
+    Put(m, " (");
+    PutText(m, page.slotnames[slot - 1]);
+    Put(m, ")</b>, by --order-by ");
+    PutInt(m, slot);
+    Put(m, ", for this page only; the files keep the sample file&#8217;s labels");
+  }
+  EndFact(m);
+}
+
+void WriteKmaxFact(Markup* m, const Page& page) {
+  StartFact(m, "kmax");
+  if (page.haskmax) {
+    PutInt(m, page.kmax);
+    Put(m, " (Init.d)");
+  }
+  if (page.plot != nullptr && (!page.haskmax || page.plot->kmax != page.kmax)) {
+    if (page.haskmax) Put(m, "; ");
+    PutInt(m, page.plot->kmax);
+    Put(m, " (ParHistos.d)");
+  }
+  EndFact(m);
+}
+
+void WriteSweepsFact(Markup* m, const Page& page) {
+  if (!page.counted) return;
+  StartFact(m, "Sweeps");
+  if (NoCounts(page)) {
+    Put(m, "none: kmax is 0");
+  } else {
+    PutGrouped(m, TotalSweeps(page));
+    Put(m, " of ");
+    PutCountRange(m, ChartCounts(page));
+  }
+  EndFact(m);
+}
+
+void WriteNav(Markup* m, const Page& page) {
+  Put(m, "<p class=\"nav\">Sections:");
+  const char* sep = " ";
+  if (page.counted) {
+    Put(m, " <a href=\"#counts\">sweeps by component count</a>");
+    sep = " \u00b7 ";
+  }
+  if (page.stats != nullptr) Put(m, " \u00b7 <a href=\"#checks\">the run&#8217;s checks</a>");
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    if (!HasHistograms(page, k) && !HasSummary(page, k)) continue;
+    Put(m, sep);
+    if (HasHistograms(page, k)) PutCountLink(m, k);
+    else PutSummaryLink(m, k);
+    sep = " \u00b7 ";
+  }
+  Put(m, "</p>\n");
+}
+
+void WriteHeading(Markup* m, const Page& page) {
+  Put(m, "<h1>ParHistos report: ");
+  PutText(m, page.folder);
+  Put(m, "</h1>\n<table class=\"facts\">\n");
+  StartFact(m, "Data folder");
+  PutText(m, page.folder);
+  EndFact(m);
+  WriteFileFact(m, "Plot file", page.plotfile);
+  WriteFileFact(m, "Init file", page.initfile);
+  WriteFileFact(m, "Sample file", page.samplefile);
+  WriteHistogramFact(m, page);
+  WriteKmaxFact(m, page);
+  WriteSweepsFact(m, page);
+  WriteOrderFact(m, page);
+  Put(m, "</table>\n");
+  WriteNotes(m, page.notes);
+  WriteNav(m, page);
+}
+
+}  // namespace
+
+int PageWrite(FILE* stream, const Page& page) {
+  Markup markup{stream, 0, 0, {}};
+  Markup* m = &markup;
+  WritePageHead(m, page.folder, ": ParHistos report", "");
+  Put(m, "<header id=\"top\">\n");
+  WriteHeading(m, page);
+  Put(m, "</header>\n");
+  if (page.counted) WriteCounts(m, page);
+  if (page.stats != nullptr) WriteRunChecks(m, page);
+  for (int32_t k = 1; k <= kMaxComps; ++k) {
+    if (HasHistograms(page, k)) WriteCountSection(m, page, k);
+    else if (HasSummary(page, k)) WriteSummarySection(m, page, k);
+  }
+  WritePageFoot(m, page.version);
+  return MarkupEnd(&markup);
+}
