@@ -170,6 +170,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   if (p.bars.count > 0) {
     a.xlo = p.bars.edge[0];
     a.xhi = p.bars.edge[p.bars.count];
+    a.xlog = SlotOf(j) == s.options.logslot;
     double top = 0;
     for (int32_t c = 0; c < s.numchains; ++c)
       for (int32_t b = 0; b < p.bars.count && cc.sweeps[c] > 0; ++b)
@@ -177,6 +178,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
     a.yhi = top > 0 ? top * 1.05 : 1;
     AttrArea(m, "data-plot", a);
     AttrRange(m, "data-x", a.xlo, a.xhi);
+    AttrLogX(m, a);
     AttrRange(m, "data-y", a.ylo, a.yhi);
     AttrEdges(m, p.bars);
   }
