@@ -244,7 +244,15 @@ void WriteChainsCount(Markup* m, const ChainsPage& page, int32_t k) {
          "the central 99% range beyond it left out, as on the single page), and in each bar the share of each "
          "chain&#8217;s own sweeps of k = ");
   PutInt(m, k);
-  Put(m, ", one line per chain: chains that agree draw one shape.</p>\n");
+  Put(m, ", one line per chain: chains that agree draw one shape.");
+  if (s.options.logslot > 0) {
+    Put(m, " Slot ");
+    PutInt(m, s.options.logslot);
+    Put(m, " (");
+    PutText(m, page.slotnames[s.options.logslot - 1]);
+    Put(m, ") is drawn on a log axis, its bars of equal width in the logarithm of the values.");
+  }
+  Put(m, "</p>\n");
   WriteChainLegend(m, page, false);
   Put(m, "<div class=\"slots\">\n");
   for (int32_t slot = 1; slot <= 3; ++slot) {

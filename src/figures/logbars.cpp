@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/pow10.h"
+#include "input/samplefile.h"
 #include "stats/elementary.h"
 #include "stats/summary.h"
 
@@ -46,6 +47,8 @@ void DropEqualEdges(Bars* b) {
     if (b->edge[i] > b->edge[kept]) b->edge[++kept] = b->edge[i];
   b->count = kept;
 }
+
+static_assert(kSampleSeriesMax <= 2147483647, "a sweep's number fits the message's %ld everywhere");
 
 // Static: the failure's message outlives the call that makes it.
 char nonpositivemessage[160];
@@ -164,8 +167,8 @@ bool FindNonPositive(double* const* v, int32_t k, int32_t n, int32_t slot, const
 Failure NonPositiveFailure(const char* path, const NonPositive& found, int32_t slot) {
   Failure f = FileFailure(path, nonpositivemessage, 0);
   std::snprintf(nonpositivemessage, sizeof nonpositivemessage,
-                "sweep %lld (k = %d, component %d): slot %d is at or below 0, which a log axis cannot show (--log)",
-                static_cast<long long>(found.sweep), static_cast<int>(found.k), static_cast<int>(found.component),
+                "sweep %ld (k = %d, component %d): slot %d is at or below 0, which a log axis cannot show (--log)",
+                static_cast<long>(found.sweep), static_cast<int>(found.k), static_cast<int>(found.component),
                 static_cast<int>(slot));
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, found.value);

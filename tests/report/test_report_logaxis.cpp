@@ -139,7 +139,7 @@ double Noise(uint64_t i) {
 // value from 0.01 to 100, even in the logarithm.
 std::string SpreadRun(int n, std::vector<double>* third) {
   std::string text = std::to_string(n) + "\n";
-  for (int i = 0; i < n; ++i) {
+  for (uint64_t i = 0; i < static_cast<uint64_t>(n); ++i) {
     char line[128];
     std::snprintf(line, sizeof line, "1\n%.9g %.9g %.9g\n", Noise(3 * i), 10 + Noise(3 * i + 1),
                   std::pow(10.0, 4 * Noise(3 * i + 2) - 2));
