@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "figures/logbars.h"
-#include "scales/scale.h"
 #include "numbers/pagetext.h"
+#include "scales/scale.h"
 
 // Halves first, so that a range as wide as the doubles reach stays finite.
 double MapX(const Axes& a, double x) {

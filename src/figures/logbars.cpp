@@ -81,7 +81,9 @@ double TenTo(double y) {
   for (int k = 16; k >= 1; --k) series = 1.0 + t / k * series;
   const int e = static_cast<int>(whole);
   const double scaled = kEighths[a] * series;
-  return e >= 0 ? scaled * NearestPow10(e) : scaled / NearestPow10(-e);
+  if (e >= 0) return scaled * NearestPow10(e);
+  // Below 10^-300 in two steps: NearestPow10 has no 10^e beyond 10^308.
+  return e >= -300 ? scaled / NearestPow10(-e) : scaled / NearestPow10(300) / NearestPow10(-e - 300);
 }
 
 double Log10Of(double x) { return LogOf(x) / kLn10; }

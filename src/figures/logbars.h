@@ -29,8 +29,9 @@
 // with --plot-bins given or not: the usage line's problem, or nullptr.
 const char* LogOptionProblem(int32_t slot, bool plotbins);
 
-// 10^y for a finite y whose result is a positive normal double, to within
-// a few units in the last place; the same double on every platform.
+// 10^y for a finite y whose result is a positive double, to within a few
+// units in the last place (normal results); the same double on every
+// platform.
 double TenTo(double y);
 
 // The base-10 logarithm of x > 0, the same double on every platform.

@@ -40,6 +40,7 @@ TEST(LogBars, EqualWidthsInTheLogarithmOverTheRange) {
   } cases[] = {
       {0.01, 100, 50, true},    {0.02142, 290.5, 40, true}, {0.5, 4.2, 50, true},   {3e-5, 7e-5, 20, true},
       {1e-300, 1e300, 499, false}, {1, 1e6, 1, true},       {123.456, 123.457, 10, true},
+      {4e-320, 1e-300, 20, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.lo) + " .. " + std::to_string(c.hi));
