@@ -185,6 +185,8 @@ TEST(ReportLog, TheSlotIsDrawnOnALogAxisAndItsBarsHoldEveryValue) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   EXPECT_NE(svg.find("trace, sweeps 1 to 600, on a log scale"), std::string::npos);
   EXPECT_NE(page.find("Slot 3 (v) is drawn on a log axis"), std::string::npos);
+  EXPECT_NE(page.find("50 bars per parameter, over its values in the sample file, slot 3 (v) on a log axis by --log"),
+            std::string::npos);
   // The JSON: the slot named, its histogram flagged, every value in the bar
   // whose edges hold it.
   EXPECT_NE(json.find("\"order_by\":null,\"log_slot\":3,"), std::string::npos);
