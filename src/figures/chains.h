@@ -6,9 +6,12 @@
 // the chains (stats/diagnostics.h), on each chain's first m sweeps of that
 // k, m the smallest count of them, where every chain has at least
 // kChainMinSweeps; the indicator of each k across the chains' first n
-// sweeps, n the shortest chain's length. The verdict: whether every R-hat
-// is below kRhatAgree and no bulk ESS low (stats/diagnostics.h; Vehtari et al.
-// 2021).
+// sweeps, n the shortest chain's length; the chains' distributions of k
+// compared by a chi-square on effective counts, and with a prior on k the
+// Bayes factors of each chain and of the chains' first n sweeps pooled
+// (figures/kevidence.h). The verdict: whether every R-hat is below
+// kRhatAgree, no bulk ESS low (stats/diagnostics.h; Vehtari et al. 2021)
+// and the chi-square's p-value not below kKAgreeP.
 //
 // Memory: one chain's kept values at a time as the reader holds them
 // (input/samplefile.h); the values of the chains read before wait in a
@@ -92,9 +95,12 @@ struct ChainsStats {
   int32_t shortest = 0;    // n: the shortest chain's sweeps
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k
   ChainCount count[kMaxComps + 1];
+  KEvidence pooled;        // with a prior on k: the Bayes factors of the chains' first n sweeps
+  KAgreement kagree;       // the chains' distributions of k compared (figures/kevidence.h)
   // The verdict.
   int32_t rhats = 0;       // quantities with an R-hat
-  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss)
+  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss), and
+                           // the chains' distributions of k not apart (kagree)
   Worst worstrhat, leastess;
 };
 

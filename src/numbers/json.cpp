@@ -117,10 +117,25 @@ void ParamKeys(Markup* m, const char* const* slotnames, int32_t j) {
   Put(m, ",");
 }
 
+// ,"prior":p,"bayes_factor":b,"bayes_factor_mcse":e of count k, where a
+// prior on k was given.
+void EvidenceFields(Markup* m, const KEvidence& e, int32_t k) {
+  if (!e.given) return;
+  Put(m, ",");
+  NumberField(m, "prior", e.prior[k]);
+  Put(m, ",");
+  NumberField(m, "bayes_factor", e.bf[k]);
+  Put(m, ",");
+  NumberField(m, "bayes_factor_mcse", e.bfmcse[k]);
+}
+
 void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   Put(m, "{");
   ParamKeys(m, page.slotnames, j);
   SummaryFields(m, p.summary, ValuesOf(p), Where::Every);
+  Put(m, ",");
+  Key(m, "acf");
+  Array(m, kAcfLags, [&](int32_t t) { Number(m, p.acf[t]); });
   Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
@@ -199,6 +214,7 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
   NumberField(m, "share", s.length > 0 ? static_cast<double>(n) / s.length : NAN);
   Put(m, ",");
   NumberField(m, "share_mcse", s.sharemcse[k] / 100);
+  EvidenceFields(m, s.evidence, k);
   Put(m, ",\"halves\":{");
   NumberField(m, "first", HalfShare(s, 0, k));
   Put(m, ",");
@@ -289,6 +305,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
   NumberField(m, "share", static_cast<double>(cc.total) / static_cast<double>(all));
   Put(m, ",");
   NumberField(m, "share_mcse", cc.sharemcse / 100);
+  EvidenceFields(m, s.pooled, k);
   Put(m, ",");
   NumberField(m, "rhat", cc.rhat);
   Put(m, ",");
@@ -301,6 +318,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
     NumberField(m, "share", static_cast<double>(cc.sweeps[c]) / s.length[c]);
     Put(m, ",");
     NumberField(m, "share_mcse", s.series[c].sharemcse[k] / 100);
+    EvidenceFields(m, s.series[c].evidence, k);
     Put(m, "}");
   }
   Put(m, "],");
@@ -338,6 +356,25 @@ void WriteWorst(Markup* m, const char* key, const Worst& w) {
   else Put(m, "null");
   Put(m, ",");
   NumberField(m, "value", w.value);
+  Put(m, "}");
+}
+
+// "k_agreement":{...}: the chi-square of the chains' distributions of k.
+void WriteKAgreement(Markup* m, const ChainsStats& s) {
+  const KAgreement& a = s.kagree;
+  Put(m, "\"k_agreement\":{");
+  NumberField(m, "chi_square", a.test.statistic);
+  Put(m, ",");
+  Key(m, "df");
+  if (a.test.df > 0) PutInt(m, a.test.df);
+  else Put(m, "null");
+  Put(m, ",");
+  NumberField(m, "p", a.test.p);
+  Put(m, ",");
+  NumberField(m, "p_below", kKAgreeP);
+  Put(m, a.differ ? ",\"differ\":true," : ",\"differ\":false,");
+  Key(m, "effective_draws");
+  Array(m, s.numchains, [&](int32_t c) { Number(m, a.effective[c]); });
   Put(m, "}");
 }
 
@@ -389,6 +426,8 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   WriteWorst(m, "largest_rhat", s.worstrhat);
   Put(m, ",");
   WriteWorst(m, "smallest_ess_bulk", s.leastess);
+  Put(m, ",");
+  WriteKAgreement(m, s);
   Put(m, "},\n\"k\":[\n");
   for (int32_t k = 1; k <= s.numcounts; ++k) {
     if (k > 1) Put(m, ",\n");
