@@ -274,6 +274,7 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
     p->pooledcounts.above += p->counts[c].above;
   }
   p->essbulk = p->esstail = p->mcsemean = p->rhat = kNone;
+  std::fill(&p->ranks[0][0], &p->ranks[0][0] + kMaxChains * kRankBars, 0);
   if (cc.compared == 0) return;
   const double* first[kMaxChains];
   for (int32_t c = 0; c < s.numchains; ++c) first[c] = x + start[c];
@@ -283,6 +284,7 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
   p->esstail = d.esstail;
   p->mcsemean = d.mcsemean;
   p->rhat = d.rhat;
+  RankHistograms(scratch.sorted, s.numchains, cc.compared, kRankBars, &p->ranks[0][0]);
 }
 
 // Whether count k's parameters get an R-hat, and on how many sweeps.

@@ -39,6 +39,7 @@
 constexpr int32_t kMaxChains = kEssMaxChains / 2;  // each chain is split in halves
 constexpr int32_t kChainMinSweeps = 20;            // per chain, for an R-hat of a parameter
 constexpr double kRhatAgree = 1.01;
+constexpr int32_t kRankBars = 20;                  // bars of a rank histogram
 
 // Why a count's parameters have no R-hat.
 enum class NoRhat {
@@ -57,6 +58,9 @@ struct ChainParam {
   double chainmean[kMaxChains] = {};  // each chain's own mean (of its sweeps of k, where it has any)
   double chainmcse[kMaxChains] = {};  // its MCSE (stats/diagnostics.h MeanError); NaN: none
   BarCounts counts[kMaxChains];       // each chain's values in `bars`
+  // Each chain's ranks among the chains' first m values in kRankBars bars
+  // (stats/ranks.h, RankHistograms); all 0 where there is no R-hat.
+  int32_t ranks[kMaxChains][kRankBars] = {};
 };
 
 // How a chain orders the components of a count by their mean in a slot:

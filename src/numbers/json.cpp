@@ -266,6 +266,11 @@ void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, in
       Put(m, ",");
       CountsFields(m, p.bars, p.counts[c]);
     }
+    if (cc.compared > 0) {
+      Put(m, ",");
+      Key(m, "ranks");
+      Array(m, kRankBars, [&](int32_t b) { PutInt(m, p.ranks[c][b]); });
+    }
     Put(m, "}");
   }
   Put(m, "]}");
