@@ -24,6 +24,8 @@
 
 #include "drawing/constant.h"
 #include "drawing/frame.h"
+#include "drawing/panelview.h"
+#include "smallcharts/sketch.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -393,6 +395,7 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
   Put(m, "trace, sweeps 1 to ");
   PutGrouped(m, p.summary.n);
   CloseLine(m, "text");
+  DrawAcf(m, p.acf, kAcfLags, kAcfBox);
 }
 
 void WritePairPlots(Markup* m, const Page& page, int32_t k, int32_t c) {
