@@ -134,17 +134,18 @@ void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   ParamKeys(m, page.slotnames, j);
   SummaryFields(m, p.summary, ValuesOf(p), Where::Every);
   Put(m, ",");
-  Key(m, "acf");
-  Array(m, kAcfLags, [&](int32_t t) { Number(m, p.acf[t]); });
-  Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
-    Put(m, "null}");
-    return;
+    Put(m, "null");
+  } else {
+    Put(m, "{");
+    BarsFields(m, p.bars, p.counts);
+    Put(m, "}");
   }
-  Put(m, "{");
-  BarsFields(m, p.bars, p.counts);
-  Put(m, "}}");
+  Put(m, ",");
+  Key(m, "acf");
+  Array(m, kAcfLags, [&](int32_t t) { Number(m, p.acf[t]); });
+  Put(m, "}");
 }
 
 void WriteOverlays(Markup* m, const CountStats& c, int32_t k) {
