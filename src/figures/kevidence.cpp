@@ -3,9 +3,11 @@
 #include "figures/kevidence.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "fast_float.h"
 #include "stats/diagnostics.h"
