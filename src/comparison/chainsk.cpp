@@ -26,10 +26,12 @@ void PutSignificant(Markup* m, double value, int digits) {
   Put(m, text);
 }
 
-// "chi-square 3.44 on 6 degrees of freedom, p = 0.75".
+// "chi-square 3.44 on 6 degrees of freedom, p = 0.75" (from 1,000 on the
+// statistic in whole numbers: "1,281").
 void PutTest(Markup* m, const Homogeneity& h) {
   Put(m, "chi-square ");
-  PutSignificant(m, h.statistic, 3);
+  if (h.statistic >= 1000) PutGrouped(m, static_cast<int64_t>(std::floor(h.statistic + 0.5)));
+  else PutSignificant(m, h.statistic, 3);
   Put(m, " on ");
   PutInt(m, h.df);
   Put(m, h.df == 1 ? " degree of freedom, p = " : " degrees of freedom, p = ");

@@ -20,7 +20,8 @@ relative 1e-6 (absolute 1e-9 for the autocorrelations).
 
 chains: "k_agreement": each chain's effective draws the smallest of
 posterior's ess_mean of its indicators of k that vary, the chi-square of
-the effective counts by numpy and its p-value by R's pchisq.
+the effective counts by numpy and its p-value by R's pchisq; each
+parameter's "ranks" of each chain against numpy's ranks, exactly.
 Exits 1 on the first disagreement.
 """
 import hashlib
@@ -152,7 +153,35 @@ def chains(path, kmax, script, samples):
     near("p", got["p"], p, 1e-15)
     if got["differ"] != (p < 0.01):
         fail("differ is %r with p = %r" % (got["differ"], p))
-    print("ok: the chains' chi-square on k agrees: %.6g on %d df, p = %.3g" % (statistic, df, p))
+    ranks = check_ranks(numbers, [read_samples(s, kmax)[0] for s in samples])
+    print("ok: the chains' chi-square on k agrees: %.6g on %d df, p = %.3g; %d rank histograms agree"
+          % (statistic, df, p, ranks))
+
+
+def check_ranks(numbers, values):
+    """Each parameter's "ranks" of each chain: the chains' first m values
+    of k ranked together (ties by their average rank), rank r in bar
+    floor((r - 1) 20 / n) of 20, exactly."""
+    checked = 0
+    for entry in numbers["k"]:
+        m = entry["compared_sweeps"]
+        if m is None:
+            continue
+        k = entry["k"]
+        for p in entry["params"]:
+            j = 3 * (p["component"] - 1) + p["slot"]
+            pooled = np.concatenate([v[k][:m, j - 1] for v in values])
+            n = len(pooled)
+            unique, inverse, counts = np.unique(pooled, return_inverse=True, return_counts=True)
+            below = np.concatenate([[0], np.cumsum(counts)[:-1]])
+            twice = 2 * below[inverse] + counts[inverse] + 1  # twice the average rank
+            bars = (twice - 2) * 20 // (2 * n)
+            for c, chain in enumerate(p["chains"]):
+                want = np.bincount(bars[c * m:(c + 1) * m], minlength=20).tolist()
+                if chain["ranks"] != want:
+                    fail("k = %d, parameter %d, chain %d: ranks %r, by numpy %r" % (k, j, c + 1, chain["ranks"], want))
+                checked += 1
+    return checked
 
 
 def main():

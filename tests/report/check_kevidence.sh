@@ -3,8 +3,9 @@
 # autocorrelations against numpy and R's posterior (check_kevidence.py),
 # on the slowly mixing run of make_run.py (kmax 6) under a truncated
 # Poisson and under a list of weights with a 0; and the chains' chi-square
-# on k on chains that agree and on a chain stuck at another k. A JSON with
-# one number moved by a relative 2e-6 must fail the check.
+# on k and rank histograms on chains that agree and on a chain stuck at
+# another k, and the page's parts that show them. A JSON with one number
+# moved by a relative 2e-6 must fail the check.
 # Usage: check_kevidence.sh REPORT PARHISTOS50 SOURCE_DIR
 set -euo pipefail
 report=$1 ph50=$2 here=$3/tests/report
@@ -39,4 +40,7 @@ for seed in 1 2 3; do "$py" "$here/make_run.py" moving "m$seed" "$seed"; done
 "$py" "$here/check_kevidence.py" chains apart.json 4 "$R" m1/1.Par m2/1.Par s/1.Par
 "$py" -c 'import json,sys; a=json.load(open("agree.json"))["verdict"]["k_agreement"]; b=json.load(open("apart.json"))["verdict"]["k_agreement"]; sys.exit(0 if not a["differ"] and b["differ"] else 1)' ||
   { echo "FAIL: the chi-square does not tell the stuck chain from agreeing ones"; exit 1; }
+grep -q 'id="k-agreement"' agree.html && grep -q '<svg class="ranks"' agree.html &&
+  grep -q 'The chains&#8217; distributions of k differ:' apart.html ||
+  { echo "FAIL: the comparison page lacks the chi-square or the rank plots"; exit 1; }
 echo "ok: prior, Bayes factors, autocorrelations and the chains' chi-square on k agree with numpy and R"
