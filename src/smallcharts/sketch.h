@@ -20,10 +20,10 @@ struct Box {
   double left, top, right, bottom;
 };
 
-// The autocorrelations acf[1..lags) as bars from a zero line, on a
+// The autocorrelations acf[1..lags) as bars from a zero line (one path), on a
 // vertical scale from -1 to 1, in `box`; its lag 1 and the lags drawn in
 // a tooltip and a label under it. NaN lags are left out; where acf[1] is
-// NaN, the box says there is none.
+// NaN, the box says "none".
 void DrawAcf(Markup* m, const double* acf, int32_t lags, const Box& box);
 
 // One chain's rank histogram: counts[0..bars) as bars from the box's
