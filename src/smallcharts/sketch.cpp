@@ -63,28 +63,28 @@ void DrawAcf(Markup* m, const double* acf, int32_t lags, const Box& box) {
   Put(m, "</title></rect>\n");
   const double zero = (box.top + box.bottom) / 2, half = (box.bottom - box.top) / 2;
   Line(m, box.left, zero, box.right, zero, "#8a94a3", false);
-  // One path of bars from the zero line, a few bytes each: a page has
+  // One step-shaped path from the zero line, each lag's bar a step of it
+  // (a lag without a number at zero): a dozen bytes a lag, as a page has
   // one such sketch per parameter.
   const double pitch = (box.right - box.left) / (lags - 1);
   bool any = false;
-  for (int32_t t = 1; t < lags; ++t) {
-    if (std::isnan(acf[t])) continue;
-    Put(m, any ? "" : "<path fill=\"#2e8b57\" d=\"");
-    any = true;
-    const double r = acf[t] < -1 ? -1 : acf[t] > 1 ? 1 : acf[t];
-    Put(m, "M");
-    PutPx(m, box.left + (t - 1) * pitch + 0.2);
+  for (int32_t t = 1; t < lags; ++t) any = any || !std::isnan(acf[t]);
+  if (any) {
+    Put(m, "<path fill=\"#2e8b57\" d=\"M");
+    PutPx(m, box.left);
     Put(m, " ");
     PutPx(m, zero);
-    Put(m, "V");
-    PutPx(m, zero - r * half);
-    Put(m, "h");
-    PutPx(m, pitch - 0.4);
+    for (int32_t t = 1; t < lags; ++t) {
+      const double r = std::isnan(acf[t]) ? 0 : acf[t] < -1 ? -1 : acf[t] > 1 ? 1 : acf[t];
+      Put(m, "V");
+      PutPx(m, zero - r * half);
+      Put(m, "h");
+      PutPx(m, pitch);
+    }
     Put(m, "V");
     PutPx(m, zero);
-    Put(m, "z");
+    Put(m, "z\"/>\n");
   }
-  if (any) Put(m, "\"/>\n");
   if (!any) Label(m, box.left + 4, zero - 4, "none");
   Label(m, box.left, box.bottom + 12, "ACF, lags 1\u201350");
   Put(m, "</g>\n");

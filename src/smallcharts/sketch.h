@@ -20,7 +20,7 @@ struct Box {
   double left, top, right, bottom;
 };
 
-// The autocorrelations acf[1..lags) as bars from a zero line (one path), on a
+// The autocorrelations acf[1..lags) as bars from a zero line (one step path), on a
 // vertical scale from -1 to 1, in `box`; its lag 1 and the lags drawn in
 // a tooltip and a label under it. NaN lags are left out; where acf[1] is
 // NaN, the box says "none".
