@@ -197,7 +197,7 @@ TEST(Autocorrelation, TransformGivesTheDirectSums) {
   std::vector<double> shortacf(51), longacf(200);
   AutocorrelationOf(c, 51, shortacf.data());  // direct sums
   AutocorrelationOf(c, 200, longacf.data());  // the transform
-  for (int t = 0; t < 51; ++t) EXPECT_NEAR(shortacf[t], longacf[t], 1e-12) << "lag " << t;
+  for (size_t t = 0; t < 51; ++t) EXPECT_NEAR(shortacf[t], longacf[t], 1e-12) << "lag " << t;
 }
 
 TEST(RankHistograms, ByHand) {
