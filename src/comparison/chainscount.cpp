@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "comparison/chainpieces.h"
+#include "comparison/chainsk.h"
 #include "drawing/axes.h"
 #include "drawing/barlines.h"
 #include "drawing/constant.h"
@@ -264,5 +265,7 @@ void WriteChainsCount(Markup* m, const ChainsPage& page, int32_t k) {
   }
   Put(m, "\n");
   for (int32_t j = 1; j <= 3 * k; ++j) WriteChainPanel(m, page, cc, k, j);
-  Put(m, "</div>\n</section>\n");
+  Put(m, "</div>\n");
+  WriteRankPlots(m, page, cc, k);
+  Put(m, "</section>\n");
 }

@@ -11,6 +11,7 @@
 
 #include "comparison/chainpieces.h"
 #include "comparison/chainscount.h"
+#include "comparison/chainsk.h"
 #include "drawing/axes.h"
 #include "drawing/barlines.h"
 #include "drawing/frame.h"
@@ -119,7 +120,7 @@ void WriteVerdict(Markup* m, const ChainsPage& page) {
   const bool rhatok = s.rhats > 0 && s.worstrhat.value < kRhatAgree;
   const bool essok = s.leastess.k > 0 && !LowEss(s.leastess.value);
   Put(m, "<p id=\"verdict\" class=\"verdict ");
-  Put(m, s.agree ? "agree" : rhatok ? "few" : "differ");
+  Put(m, s.agree ? "agree" : rhatok && !s.kagree.differ ? "few" : "differ");
   Put(m, s.agree ? "\" data-agree=\"true\">" : "\" data-agree=\"false\">");
   if (s.rhats == 0) {
     Put(m, "<b>No verdict:</b> no quantity has an R-hat, as the chains are too short or every parameter&#8217;s "
@@ -136,6 +137,9 @@ void WriteVerdict(Markup* m, const ChainsPage& page) {
     Put(m, ", of ");
     PutQuantity(m, page, s.leastess);
     Put(m, ".");
+  } else if (rhatok && essok) {
+    Put(m, "<b>The chains do not agree on k:</b> every R-hat is below 1.01 and every bulk ESS above 400, but "
+           "their distributions of k differ.");
   } else if (rhatok) {
     Put(m, "<b>The chains agree, but on too few effective draws:</b> every R-hat is below 1.01 (the largest, ");
     PutDecimals(m, s.worstrhat.value, 4);  // four: 1.0096 must not read 1.010
@@ -162,6 +166,7 @@ void WriteVerdict(Markup* m, const ChainsPage& page) {
       Put(m, ", is not above 400 either.");
     }
   }
+  WriteKAgreementSentence(m, s);
   if (LabellingsDiffer(s))
     Put(m, " Some chains order the components differently: they may have settled on different labellings "
            "(see the notes below).");
@@ -323,7 +328,9 @@ void WriteShares(Markup* m, const ChainsPage& page) {
   Put(m, "<div class=\"counts\">\n");
   WriteSharesChart(m, page);
   WriteSharesTable(m, page);
-  Put(m, "</div>\n</section>\n");
+  Put(m, "</div>\n");
+  WriteChainsK(m, page);
+  Put(m, "</section>\n");
 }
 
 /* === Traces of k === */

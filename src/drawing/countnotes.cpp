@@ -20,7 +20,10 @@ void WriteTraceNote(Markup* m, int32_t every) {
     PutInt(m, every);
     Put(m, ", where a stuck stretch shows flat");
   }
-  Put(m, "; a value beyond the bars is drawn at the edge, and its run marked there in orange. ");
+  Put(m, "; a value beyond the bars is drawn at the edge, and its run marked there in orange. Beside it, the "
+         "values&#8217; autocorrelation at lags 1 to 50 (from the effective sample size&#8217;s own "
+         "autocovariances), on a scale from -1 to 1: bars that fall to zero quickly mean a parameter that mixes "
+         "well. ");
 }
 
 // What --log changes: which slot is on a log axis, and how its bars and

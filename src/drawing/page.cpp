@@ -12,6 +12,7 @@
 #include "drawing/pagepanels.h"
 #include "drawing/pagestats.h"
 #include "numbers/pagetext.h"
+#include "smallcharts/kcharts.h"
 
 namespace {
 
@@ -178,6 +179,11 @@ int PageWrite(FILE* stream, const Page& page) {
   WriteHeading(m, page);
   Put(m, "</header>\n");
   if (page.counted) WriteCounts(m, page);
+  if (page.stats != nullptr && page.stats->series.evidence.given) {
+    Put(m, "<section id=\"prior-k\">\n<h2>The posterior of k against its prior</h2>\n");
+    WriteKEvidence(m, page.stats->series.evidence);
+    Put(m, "</section>\n");
+  }
   if (page.stats != nullptr) WriteRunChecks(m, page);
   for (int32_t k = 1; k <= kMaxComps; ++k) {
     if (HasHistograms(page, k)) WriteCountSection(m, page, k);

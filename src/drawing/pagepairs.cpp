@@ -24,6 +24,8 @@
 
 #include "drawing/constant.h"
 #include "drawing/frame.h"
+#include "drawing/panelview.h"
+#include "smallcharts/sketch.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -395,6 +397,7 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
   PutGrouped(m, p.summary.n);
   if (a.ylog) Put(m, ", on a log scale");
   CloseLine(m, "text");
+  DrawAcf(m, p.acf, kAcfLags, kAcfBox);
 }
 
 void WritePairPlots(Markup* m, const Page& page, int32_t k, int32_t c) {

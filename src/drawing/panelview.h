@@ -8,6 +8,7 @@
 
 #include "drawing/axes.h"
 #include "figures/page.h"
+#include "smallcharts/sketch.h"
 
 constexpr int kPanelW = 400;
 constexpr int kHistH = 214;            // a panel without a trace, and an overlay
@@ -17,8 +18,11 @@ constexpr int kTracedH = 300;          // a panel with its trace
 constexpr Axes kPanelArea{62, 28, kPanelW - 10, kHistH - 44, 0, 1, 0, 1};
 constexpr double kTickLabelY = kPanelArea.bottom + 16;  // baseline of the x tick labels
 constexpr double kXTitleY = kHistH - 6;                 // baseline of the x axis title
-// The trace strip under the histogram: sweeps across, values up.
-constexpr Axes kTraceArea{62, kHistH + 14, kPanelW - 10, kTracedH - 18, 0, 1, 0, 1};
+// The trace strip under the histogram: sweeps across, values up; at its
+// right, the values' autocorrelations (smallcharts/sketch.h).
+constexpr double kAcfW = 80;
+constexpr Axes kTraceArea{62, kHistH + 14, kPanelW - 10 - kAcfW - 12, kTracedH - 18, 0, 1, 0, 1};
+constexpr Box kAcfBox{kPanelW - 10 - kAcfW, kTraceArea.top, kPanelW - 10, kTraceArea.bottom};
 constexpr double kGutter = 16;  // room beside the bars for an overflow bar
 
 // The column tops of count k: the tallest value each slot's column draws.

@@ -177,6 +177,33 @@ bool IndicatorsAcross(ChainsStats* s) {
   return true;
 }
 
+// The chains' agreement on k, and with a prior the Bayes factors of each
+// chain and of the first n sweeps of all of them.
+void KAcross(const StatsOptions& options, int32_t kmax, ChainsStats* s) {
+  int32_t counts[kMaxChains][kMaxComps + 1] = {};
+  double shareess[kMaxChains][kMaxComps + 1] = {};
+  for (int32_t c = 0; c < s->numchains; ++c)
+    for (int32_t k = 1; k <= s->numcounts; ++k) {
+      counts[c][k] = s->count[k].sweeps[c];
+      shareess[c][k] = s->series[c].shareess[k];
+    }
+  KAgreementOf(counts, shareess, s->length, s->numchains, s->numcounts, &s->kagree);
+  s->pooled = KEvidence{};
+  if (options.prior == nullptr) return;
+  ByteChains all;
+  all.count = s->numchains;
+  all.length = s->shortest;
+  for (int32_t c = 0; c < s->numchains; ++c) {
+    all.draw[c] = series[c];
+    ByteChains one;
+    one.draw[0] = series[c];
+    one.count = 1;
+    one.length = s->length[c];
+    KEvidenceOf(one, *options.prior, kmax, s->numcounts, &s->series[c].evidence);
+  }
+  KEvidenceOf(all, *options.prior, kmax, s->numcounts, &s->pooled);
+}
+
 /* === One count's parameters across the chains === */
 
 // The diagnostics' work space, for all the chains' values of one count.
@@ -261,6 +288,7 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
     p->pooledcounts.above += p->counts[c].above;
   }
   p->essbulk = p->esstail = p->mcsemean = p->rhat = kNone;
+  std::fill(&p->ranks[0][0], &p->ranks[0][0] + kMaxChains * kRankBars, 0);
   if (cc.compared == 0) return;
   const double* first[kMaxChains];
   for (int32_t c = 0; c < s.numchains; ++c) first[c] = x + start[c];
@@ -270,6 +298,7 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
   p->esstail = d.esstail;
   p->mcsemean = d.mcsemean;
   p->rhat = d.rhat;
+  RankHistograms(scratch.sorted, s.numchains, cc.compared, kRankBars, &p->ranks[0][0]);
 }
 
 // Whether count k's parameters get an R-hat, and on how many sweeps.
@@ -365,7 +394,8 @@ void Verdict(ChainsStats* s) {
       Consider(&s->leastess, false, k, j, cc.param[j].essbulk);
     }
   }
-  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && !LowEss(s->leastess.value);
+  s->agree = s->rhats > 0 && s->worstrhat.value < kRhatAgree && s->leastess.k > 0 && !LowEss(s->leastess.value) &&
+             !s->kagree.differ;
 }
 
 void FreeChains(int32_t numchains) {
@@ -414,6 +444,7 @@ bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const
       most = std::max(most, total);
     }
     ok = IndicatorsAcross(stats) && MakeSpace(most);
+    KAcross(options, kmax, stats);
     for (int32_t k = 1; k <= stats->numcounts && ok; ++k) ok = CountAcross(stats, k);
     if (!ok) *failure = NoMemory(paths[0]);
   }

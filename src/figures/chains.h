@@ -6,9 +6,12 @@
 // the chains (stats/diagnostics.h), on each chain's first m sweeps of that
 // k, m the smallest count of them, where every chain has at least
 // kChainMinSweeps; the indicator of each k across the chains' first n
-// sweeps, n the shortest chain's length. The verdict: whether every R-hat
-// is below kRhatAgree and no bulk ESS low (stats/diagnostics.h; Vehtari et al.
-// 2021).
+// sweeps, n the shortest chain's length; the chains' distributions of k
+// compared by a chi-square on effective counts, and with a prior on k the
+// Bayes factors of each chain and of the chains' first n sweeps pooled
+// (figures/kevidence.h). The verdict: whether every R-hat is below
+// kRhatAgree, no bulk ESS low (stats/diagnostics.h; Vehtari et al. 2021)
+// and the chi-square's p-value not below kKAgreeP.
 //
 // Memory: one chain's kept values at a time as the reader holds them
 // (input/samplefile.h); the values of the chains read before wait in a
@@ -36,6 +39,7 @@
 constexpr int32_t kMaxChains = kEssMaxChains / 2;  // each chain is split in halves
 constexpr int32_t kChainMinSweeps = 20;            // per chain, for an R-hat of a parameter
 constexpr double kRhatAgree = 1.01;
+constexpr int32_t kRankBars = 20;                  // bars of a rank histogram
 
 // Why a count's parameters have no R-hat.
 enum class NoRhat {
@@ -54,6 +58,9 @@ struct ChainParam {
   double chainmean[kMaxChains] = {};  // each chain's own mean (of its sweeps of k, where it has any)
   double chainmcse[kMaxChains] = {};  // its MCSE (stats/diagnostics.h MeanError); NaN: none
   BarCounts counts[kMaxChains];       // each chain's values in `bars`
+  // Each chain's ranks among the chains' first m values in kRankBars bars
+  // (stats/ranks.h, RankHistograms); all 0 where there is no R-hat.
+  int32_t ranks[kMaxChains][kRankBars] = {};
 };
 
 // How a chain orders the components of a count by their mean in a slot:
@@ -92,9 +99,12 @@ struct ChainsStats {
   int32_t shortest = 0;    // n: the shortest chain's sweeps
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k
   ChainCount count[kMaxComps + 1];
+  KEvidence pooled;        // with a prior on k: the Bayes factors of the chains' first n sweeps
+  KAgreement kagree;       // the chains' distributions of k compared (figures/kevidence.h)
   // The verdict.
   int32_t rhats = 0;       // quantities with an R-hat
-  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss)
+  bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss), and
+                           // the chains' distributions of k not apart (kagree)
   Worst worstrhat, leastess;
 };
 

@@ -48,6 +48,7 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   options.numbars = how.bins > 0 ? how.bins : numbins;
   options.orderby = how.orderby;
   options.logslot = how.logslot;
+  options.prior = how.prior;
   if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure)) return false;
   if (shortrecord.seen) WarnShortRecord(how.program, files.sample, shortrecord, notes);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = stats->count[k].numsweeps;

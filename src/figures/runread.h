@@ -28,6 +28,7 @@ struct RunReading {
   int32_t bins = 0;               // --bins; 0: the plot file's bin count, or kReportBins
   int32_t orderby = 0;            // --order-by's slot; 0: none
   int32_t logslot = 0;            // --log's slot; 0: none
+  const PriorSpec* prior = nullptr;  // --prior-k, fitting the run's kmax; nullptr: none
 };
 
 // Reads the run of `files` into `page` (its plotbins set), with `plot` and

@@ -92,6 +92,11 @@ void ParamNumbers(const double* v, int32_t n, int32_t numbars, bool log, ParamSt
   p->q975 = QuantileOfSorted(scratch.values, n, 975);
   Trace(v, n, &p->trace);
   Thin(v, n, &p->line);
+  Chains chain;
+  chain.draw[0] = v;
+  chain.count = 1;
+  chain.length = n;
+  AutocorrelationOf(chain, kAcfLags, p->acf);
   *lo = *hi = p->summary.min;
   if (n >= 2 && !p->summary.constant) SlotBarRange(scratch.values, n, log, lo, hi);
   p->bars = Bars{};
@@ -253,15 +258,20 @@ void RunningShares(const uint8_t* series, int32_t length, SeriesChecks* s) {
 // whose values are k, in the share's units (0..1); *variance gets its
 // variance (n - 1 denominator). NaN where the indicator is constant or the
 // series too short.
-double IndicatorMcse(const uint8_t* series, int32_t n, int32_t k, int32_t count, double* variance) {
+double IndicatorMcse(const uint8_t* series, int32_t n, int32_t k, int32_t count, double* variance,
+                     double* ess = nullptr) {
   *variance = n > 1 ? static_cast<double>(count) * (n - count) / (static_cast<double>(n) * (n - 1)) : kNone;
+  if (ess != nullptr) *ess = kNone;
   if (count == 0 || count == n) return kNone;
   for (int32_t i = 0; i < n; ++i) indicator[i] = series[i] == k ? 1 : 0;
   ByteChains chain;
   chain.draw[0] = indicator;
   chain.count = 1;
   chain.length = n;
-  return IndicatorMcse(chain);
+  Ess e;
+  const double mcse = IndicatorMcse(chain, &e);
+  if (ess != nullptr && e.state == EssState::Ok) *ess = e.ess;
+  return mcse;
 }
 
 // Each k's share MCSE, and its difference between the halves against the
@@ -275,7 +285,7 @@ void SharesAndHalves(const uint8_t* series, int32_t length, SeriesChecks* s) {
   for (int32_t k = 1; k <= kMaxComps; ++k) {
     double variance = 0;
     const int32_t count = s->halfcount[0][k] + s->halfcount[1][k];
-    s->sharemcse[k] = 100 * IndicatorMcse(series, length, k, count, &variance);
+    s->sharemcse[k] = 100 * IndicatorMcse(series, length, k, count, &variance, &s->shareess[k]);
     s->halfse[k] = kNone;
     if (count == 0 || s->halflength[0] < 2) continue;
     // A half where k never or always holds adds no variance.
@@ -289,6 +299,15 @@ void SharesAndHalves(const uint8_t* series, int32_t length, SeriesChecks* s) {
     const double apart = 100 * std::fabs(HalfShare(*s, 0, k) - HalfShare(*s, 1, k));
     if (apart > kHalvesErrors * s->halfse[k]) s->halvesdiffer = true;  // never with a NaN
   }
+}
+
+// The Bayes factors of the whole series of k under the prior `spec`.
+void SeriesEvidence(const uint8_t* series, int32_t length, const PriorSpec& spec, int32_t kmax, SweepStats* stats) {
+  ByteChains chain;
+  chain.draw[0] = series;
+  chain.count = 1;
+  chain.length = length;
+  KEvidenceOf(chain, spec, kmax, stats->numcounts, &stats->series.evidence);
 }
 
 }  // namespace
@@ -331,5 +350,6 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
     return false;
   }
   SeriesNumbers(seriesk, series.length, &stats->series);
+  if (options.prior != nullptr) SeriesEvidence(seriesk, series.length, *options.prior, kmax, stats);
   return true;
 }

@@ -42,6 +42,7 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "figures/kevidence.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
 #include "stats/bins.h"
@@ -55,6 +56,7 @@ constexpr int kRunningPoints = 1000;  // most points of the running shares
 constexpr int kPairCells = 16;        // cells per side of a pair plot
 constexpr int kMaxSwitched = 24;      // switched pairs listed per count
 constexpr double kHalvesErrors = 3;   // standard errors between the halves' shares that are flagged
+constexpr int kAcfLags = 51;          // a parameter's autocorrelations at lags 0..50
 
 // How the report's numbers are made: bars per histogram, the slot that
 // orders the components (0: the file's labels) and the slot whose bars are
@@ -63,6 +65,7 @@ struct StatsOptions {
   int32_t numbars = 50;
   int32_t orderby = 0;
   int32_t logslot = 0;
+  const PriorSpec* prior = nullptr;  // --prior-k, fitting kmax; nullptr: none
 };
 
 // The trace of a series: bucket c = 0..columns-1 holds the values
@@ -87,6 +90,7 @@ struct ParamStats {
   Summary summary;                            // n, mean, sd, min, max, constant
   double median = 0, q025 = 0, q975 = 0;      // linear interpolation between order statistics
   double essbulk = 0, esstail = 0, mcsemean = 0;  // NaN where there is none
+  double acf[kAcfLags] = {};                  // autocorrelation at lags 0..50 (stats/ess.h); NaN: none
   Bars bars;                                  // its own bars; count 0 when n < 2 or constant
   BarCounts counts;
   TraceOf<double, kTraceColumns> trace;
@@ -141,6 +145,8 @@ struct SeriesChecks {
   int32_t runningcount[kRunningPoints][kMaxComps + 1] = {};
   Ess ess;                              // of the series of k
   double sharemcse[kMaxComps + 1] = {};  // of each k's share, in percentage points; NaN: none
+  double shareess[kMaxComps + 1] = {};   // the effective sample size that MCSE used; NaN: none
+  KEvidence evidence;                    // with a prior on k: the Bayes factors of this series
   // Halves: [0] the first length / 2 sweeps, [1] the rest; the standard
   // error of each k's difference of shares in percentage points, from each
   // half's own effective sample size of the indicator of k (NaN: none).

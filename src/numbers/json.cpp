@@ -3,77 +3,16 @@
 #include "numbers/json.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "figures/columns.h"
+#include "numbers/jsonfields.h"
 #include "numbers/markup.h"
 #include "numbers/marks.h"
 #include "numbers/pagetext.h"
-#include "platform/utf8.h"
 
 namespace {
 
-// A JSON string of the bytes of `text`.
-void JsonString(Markup* m, const char* text) {
-  static const char kHex[] = "0123456789abcdef";
-  const size_t len = std::strlen(text);
-  Put(m, "\"");
-  for (size_t pos = 0; pos < len;) {
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
-    if (b == '"' || b == '\\') {
-      const char escaped[3] = {'\\', static_cast<char>(b), '\0'};
-      Put(m, escaped);
-      ++pos;
-    } else if (b < 0x20) {
-      const char escaped[7] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15], '\0'};
-      Put(m, escaped);
-      ++pos;
-    } else {
-      size_t next = pos;
-      if (Utf8Decode(text, len, &next) == kUtf8Broken) {
-        Put(m, "\xef\xbf\xbd");  // U+FFFD
-      } else {
-        char character[5] = {};
-        std::memcpy(character, text + pos, next - pos);
-        Put(m, character);
-      }
-      pos = next;
-    }
-  }
-  Put(m, "\"");
-}
-
-void Key(Markup* m, const char* key) {
-  JsonString(m, key);
-  Put(m, ":");
-}
-
-// A double as "%.17g", or null where it is not finite (TextData).
-void Number(Markup* m, double value) {
-  char text[kNumberTextCap];
-  Put(m, TextData(value, text) > 0 ? text : "null");
-}
-
-void NumberField(Markup* m, const char* key, double value) {
-  Key(m, key);
-  Number(m, value);
-}
-
-void IntField(Markup* m, const char* key, int64_t value) {
-  Key(m, key);
-  PutInt(m, value);
-}
-
-// "[e0,e1,...]": `each(i)` writes entry i of n.
-template <typename Each>
-void Array(Markup* m, int32_t n, Each each) {
-  Put(m, "[");
-  for (int32_t i = 0; i < n; ++i) {
-    if (i > 0) Put(m, ",");
-    each(i);
-  }
-  Put(m, "]");
-}
+using namespace json;  // the pieces every field is written with
 
 // "counts":[...],"below":n,"above":n
 void CountsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
@@ -125,6 +64,18 @@ void ParamKeys(Markup* m, const char* const* slotnames, int32_t j) {
   Put(m, ",");
 }
 
+// ,"prior":p,"bayes_factor":b,"bayes_factor_mcse":e of count k, where a
+// prior on k was given.
+void EvidenceFields(Markup* m, const KEvidence& e, int32_t k) {
+  if (!e.given) return;
+  Put(m, ",");
+  NumberField(m, "prior", e.prior[k]);
+  Put(m, ",");
+  NumberField(m, "bayes_factor", e.bf[k]);
+  Put(m, ",");
+  NumberField(m, "bayes_factor_mcse", e.bfmcse[k]);
+}
+
 void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   Put(m, "{");
   ParamKeys(m, page.slotnames, j);
@@ -132,12 +83,16 @@ void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   Put(m, ",");
   Key(m, "histogram");
   if (p.bars.count == 0) {
-    Put(m, "null}");
-    return;
+    Put(m, "null");
+  } else {
+    Put(m, "{");
+    BarsFields(m, p.bars, p.counts, SlotOf(j) == page.stats->options.logslot);
+    Put(m, "}");
   }
-  Put(m, "{");
-  BarsFields(m, p.bars, p.counts, SlotOf(j) == page.stats->options.logslot);
-  Put(m, "}}");
+  Put(m, ",");
+  Key(m, "acf");
+  Array(m, kAcfLags, [&](int32_t t) { Number(m, p.acf[t]); });
+  Put(m, "}");
 }
 
 void WriteOverlays(Markup* m, const CountStats& c, int32_t k, int32_t logslot) {
@@ -208,6 +163,7 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
   NumberField(m, "share", s.length > 0 ? static_cast<double>(n) / s.length : NAN);
   Put(m, ",");
   NumberField(m, "share_mcse", s.sharemcse[k] / 100);
+  EvidenceFields(m, s.evidence, k);
   Put(m, ",\"halves\":{");
   NumberField(m, "first", HalfShare(s, 0, k));
   Put(m, ",");
@@ -259,6 +215,11 @@ void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, in
       Put(m, ",");
       CountsFields(m, p.bars, p.counts[c]);
     }
+    if (cc.compared > 0) {
+      Put(m, ",");
+      Key(m, "ranks");
+      Array(m, kRankBars, [&](int32_t b) { PutInt(m, p.ranks[c][b]); });
+    }
     Put(m, "}");
   }
   Put(m, "]}");
@@ -298,6 +259,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
   NumberField(m, "share", static_cast<double>(cc.total) / static_cast<double>(all));
   Put(m, ",");
   NumberField(m, "share_mcse", cc.sharemcse / 100);
+  EvidenceFields(m, s.pooled, k);
   Put(m, ",");
   NumberField(m, "rhat", cc.rhat);
   Put(m, ",");
@@ -310,6 +272,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
     NumberField(m, "share", static_cast<double>(cc.sweeps[c]) / s.length[c]);
     Put(m, ",");
     NumberField(m, "share_mcse", s.series[c].sharemcse[k] / 100);
+    EvidenceFields(m, s.series[c].evidence, k);
     Put(m, "}");
   }
   Put(m, "],");
@@ -347,6 +310,25 @@ void WriteWorst(Markup* m, const char* key, const Worst& w) {
   else Put(m, "null");
   Put(m, ",");
   NumberField(m, "value", w.value);
+  Put(m, "}");
+}
+
+// "k_agreement":{...}: the chi-square of the chains' distributions of k.
+void WriteKAgreement(Markup* m, const ChainsStats& s) {
+  const KAgreement& a = s.kagree;
+  Put(m, "\"k_agreement\":{");
+  NumberField(m, "chi_square", a.test.statistic);
+  Put(m, ",");
+  Key(m, "df");
+  if (a.test.df > 0) PutInt(m, a.test.df);
+  else Put(m, "null");
+  Put(m, ",");
+  NumberField(m, "p", a.test.p);
+  Put(m, ",");
+  NumberField(m, "p_below", kKAgreeP);
+  Put(m, a.differ ? ",\"differ\":true," : ",\"differ\":false,");
+  Key(m, "effective_draws");
+  Array(m, s.numchains, [&](int32_t c) { Number(m, a.effective[c]); });
   Put(m, "}");
 }
 
@@ -402,6 +384,8 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   WriteWorst(m, "largest_rhat", s.worstrhat);
   Put(m, ",");
   WriteWorst(m, "smallest_ess_bulk", s.leastess);
+  Put(m, ",");
+  WriteKAgreement(m, s);
   Put(m, "},\n\"k\":[\n");
   for (int32_t k = 1; k <= s.numcounts; ++k) {
     if (k > 1) Put(m, ",\n");

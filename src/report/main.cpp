@@ -22,6 +22,8 @@
 //     order of slot SLOT (1, 2, 3 or its name), for the report only;
 //   --log SLOT     draw slot SLOT's bars on a log axis (its values positive);
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
+//   --prior-k SPEC  the prior on k (uniform, poisson:LAMBDA or P1,...,Pkmax)
+//     for each count's Bayes factor (figures/kevidence.h);
 //   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
@@ -57,9 +59,11 @@
 #include "drawing/page.h"
 #include "figures/chains.h"
 #include "figures/logbars.h"
+#include "figures/kevidence.h"
 #include "figures/plotread.h"
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
+#include "input/initfile.h"
 #include "input/samplefile.h"
 #include "numbers/json.h"
 #include "platform/cmdline.h"
@@ -104,8 +108,8 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 
 // What the usage line shows after the program's name.
 const char kUsage[] =
-    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] "
-    "RUN1 RUN2 ...";
+    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] "
+    "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -117,8 +121,10 @@ struct Options {
   const char* orderby = nullptr;
   const char* logslot = nullptr;  // --log
   bool plotbins = false;
+  const PriorSpec* prior = nullptr;  // --prior-k
 };
 Options options;
+PriorSpec priorspec;  // --prior-k's, about 32 KB
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -163,6 +169,9 @@ int PrintInfo(const char* option) {
         "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
         "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
         "    only.\n"
+        "--prior-k SPEC  the prior on k, for each count's Bayes factor against the\n"
+        "    best-supported count: uniform, poisson:LAMBDA (truncated to 1..kmax) or\n"
+        "    weights P1,...,Pkmax, e.g. --prior-k poisson:3.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -226,7 +235,7 @@ int TakeOptions(int argc, char** argv) {
     const char* arg = argv[i];
     const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
                         std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "--log") == 0 ||
-                        std::strcmp(arg, "-o") == 0;
+                        std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--prior-k") == 0;
     if (valued && i + 1 == argc) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "%s needs a value", arg);
@@ -241,6 +250,9 @@ int TakeOptions(int argc, char** argv) {
       options.orderby = argv[++i];
     } else if (std::strcmp(arg, "--log") == 0) {
       options.logslot = argv[++i];
+    } else if (std::strcmp(arg, "--prior-k") == 0) {
+      if (const char* problem = PriorSpecRead(argv[++i], &priorspec)) return UsageError(kProgram, problem, nullptr);
+      options.prior = &priorspec;
     } else if (std::strcmp(arg, "--plot-bins") == 0) {
       options.plotbins = true;
     } else if (std::strcmp(arg, "-o") == 0) {
@@ -313,6 +325,23 @@ bool WritePage(Failure* failure) {
                       [](FILE* stream) { return JsonWrite(stream, page); }, failure);
 }
 
+// With --prior-k: whether its weights fit the run's kmax. Returns 0 or
+// the exit status of a bad command line.
+int PriorFits(int32_t kmax) {
+  if (options.prior == nullptr) return 0;
+  const char* problem = PriorSpecFits(*options.prior, kmax);
+  return problem != nullptr ? UsageError(kProgram, problem, nullptr) : 0;
+}
+
+// With --prior-k, whether its weights fit the folder's kmax, where its
+// Init.d tells it (else the run's reading says what is wrong). Returns 0
+// or an exit status.
+int PriorFitsFolder() {
+  int32_t kmax = 0;
+  Failure unread;
+  return options.prior != nullptr && ReadInitFile(DataFolderInit, &kmax, &unread) ? PriorFits(kmax) : 0;
+}
+
 // Reads what is there, notes what is not, and writes the page.
 bool Report(Failure* failure) {
   page.folder = DataFileName;
@@ -320,7 +349,7 @@ bool Report(Failure* failure) {
   page.notes = &notes;
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
   const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
-                       options.logslot != nullptr ? OrderSlot(options.logslot) : 0};
+                       options.logslot != nullptr ? OrderSlot(options.logslot) : 0, options.prior};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
@@ -372,6 +401,8 @@ int ChainsPaths(const char* program0) {
   return ChainsOutputPaths();
 }
 
+int chainsusage = 0;  // the exit status of a --prior-k that does not fit the chains' kmax
+
 bool ChainsReport(Failure* failure) {
   const char* inits[kMaxChains];
   for (int32_t c = 0; c < options.numfolders; ++c) inits[c] = ChainInit[c];
@@ -381,10 +412,12 @@ bool ChainsReport(Failure* failure) {
     chainspage.folder[c] = ChainName[c];
   }
   if (!ChainsKmax(inits, paths, options.numfolders, &chainspage.kmax, failure)) return false;
+  if ((chainsusage = PriorFits(chainspage.kmax)) != 0) return false;
   StatsOptions how;
   how.numbars = options.bins > 0 ? options.bins : kReportBins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   how.logslot = options.logslot != nullptr ? OrderSlot(options.logslot) : 0;
+  how.prior = options.prior;
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
@@ -415,12 +448,13 @@ int main(int argc, char** argv) {
   if (options.numfolders > 1) {
     if (int status = ChainsPaths(argv[0])) return status;
     Failure failure;
-    if (!ChainsReport(&failure)) return EndReport(failure);
+    if (!ChainsReport(&failure)) return chainsusage != 0 ? chainsusage : EndReport(failure);
     PlatformPrintText(stdout, "Comparison in file %s\nNumbers in file %s\n", ChainsPagePath, ChainsJsonPath);
     FlushConsoleText(kProgram);
     return 0;
   }
   if (int status = BuildPaths(argv[0])) return status;
+  if (int status = PriorFitsFolder()) return status;
   page.plotbins = options.plotbins;
   Failure failure;
   if (!Report(&failure)) return EndReport(failure);

@@ -94,7 +94,7 @@ TEST(Report, CommandLine) {
   } cases[] = {
       {"no folder", {}, 2, "",
        "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
-       "[--order-by SLOT] [--log SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
+       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders, the second without its files", {"d", "e"}, 1, "",
        "parhistos-report: e/Init.d: every chain needs its Init.d and 1.Par: "},
@@ -123,13 +123,14 @@ TEST(Report, CommandLine) {
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help: the usage lines, the chains' once", {"--help"}, 0,
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] "
-       "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
+       "[--prior-k SPEC] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
        "       parhistos-report -h | --help | --version\n"
        "\n"
        "Draws a sampling run's results",
        ""},
       {"--help tells of chains", {"--help"}, 0, "-o PAGE  the comparison page of two or more folders", ""},
       {"--help names the slots", {"--help"}, 0, "--names FIRST,SECOND,THIRD  names of the three parameter slots", ""},
+      {"--help tells of the prior on k", {"--help"}, 0, "--prior-k SPEC  the prior on k", ""},
       {"--names without a value", {"--names"}, 2, "", "--names takes three names separated by commas"},
       {"--names of two", {"--names", "a,b", "d"}, 2, "", "--names takes three names"},
       {"--names of four", {"--names", "a,b,c,d", "d"}, 2, "", "--names takes three names"},
