@@ -21,6 +21,8 @@
 //   --order-by SLOT  relabel the components of every sweep in ascending
 //     order of slot SLOT (1, 2, 3 or its name), for the report only;
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
+//   --burn-in N|P%, --thin T  leave sweeps out, as the programs do
+//     (input/samplecut.h), for the single page and each chain;
 //   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
@@ -58,6 +60,7 @@
 #include "figures/plotread.h"
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
+#include "input/samplecut.h"
 #include "input/samplefile.h"
 #include "numbers/json.h"
 #include "platform/cmdline.h"
@@ -102,7 +105,8 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 
 // What the usage line shows after the program's name.
 const char kUsage[] =
-    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
+    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] [--burn-in N|P%] [--thin T] "
+    "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -115,6 +119,8 @@ struct Options {
   bool plotbins = false;
 };
 Options options;
+SampleCut cut;                 // --burn-in and --thin
+char cutproblem[kCutTextCap];  // a cut that keeps no sweep of a run
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -156,6 +162,10 @@ int PrintInfo(const char* option) {
         "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
         "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
         "    only.\n"
+        "--burn-in N  leave out the first N sweeps of each 1.Par, in file order;\n"
+        "    --burn-in P%%: the first P percent of its sweeps, rounded down.\n"
+        "--thin T  then keep every T-th sweep, from the first one kept. The page and\n"
+        "    its numbers say what was left out; the trace of k shows the burn-in shaded.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -230,6 +240,10 @@ int TakeOptions(int argc, char** argv) {
       if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
     } else if (std::strcmp(arg, "--order-by") == 0) {
       options.orderby = argv[++i];
+    } else if (IsCutOption(arg)) {
+      char problem[kCutTextCap];
+      if (!SampleCutTake(arg, i + 1 < argc ? argv[++i] : nullptr, &cut, problem))
+        return UsageError(kProgram, problem, nullptr);
     } else if (std::strcmp(arg, "--plot-bins") == 0) {
       options.plotbins = true;
     } else if (std::strcmp(arg, "-o") == 0) {
@@ -305,7 +319,8 @@ bool Report(Failure* failure) {
   page.version = kVersion;
   page.notes = &notes;
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
-  const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0};
+  const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
+                       cut.given ? &cut : nullptr, cutproblem};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
@@ -370,7 +385,9 @@ bool ChainsReport(Failure* failure) {
   how.numbars = options.bins > 0 ? options.bins : kReportBins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   ShortRecord shortrecord[kMaxChains];
-  if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
+  if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure,
+                  cut.given ? &cut : nullptr, cutproblem))
+    return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
     if (shortrecord[c].seen) WarnShortRecord(kProgram, Chain1Par[c], shortrecord[c], &notes);
   chainspage.version = kVersion;
@@ -380,6 +397,11 @@ bool ChainsReport(Failure* failure) {
   return WriteResults({ChainsPagePath, "the comparison"}, {ChainsJsonPath, "the comparison's numbers"},
                       [](FILE* stream) { return ChainsPageWrite(stream, chainspage); },
                       [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);
+}
+
+// Ends a run that failed: a cut that keeps no sweep as a bad command line.
+int EndRun(const Failure& failure) {
+  return cutproblem[0] != '\0' ? UsageError(kProgram, cutproblem, nullptr) : EndFailedRun(kProgram, failure);
 }
 
 }  // namespace
@@ -392,7 +414,7 @@ int main(int argc, char** argv) {
   if (options.numfolders > 1) {
     if (int status = ChainsPaths(argv[0])) return status;
     Failure failure;
-    if (!ChainsReport(&failure)) return EndFailedRun(kProgram, failure);
+    if (!ChainsReport(&failure)) return EndRun(failure);
     PlatformPrintText(stdout, "Comparison in file %s\nNumbers in file %s\n", ChainsPagePath, ChainsJsonPath);
     FlushConsoleText(kProgram);
     return 0;
@@ -400,7 +422,7 @@ int main(int argc, char** argv) {
   if (int status = BuildPaths(argv[0])) return status;
   page.plotbins = options.plotbins;
   Failure failure;
-  if (!Report(&failure)) return EndFailedRun(kProgram, failure);
+  if (!Report(&failure)) return EndRun(failure);
   PlatformPrintText(stdout, "Report in file %s\nNumbers in file %s\n", DataFolderPage, DataFolderJson);
   FlushConsoleText(kProgram);  // the page is written; the console text is not the product
   return 0;
