@@ -176,17 +176,40 @@ void FillStore(int32_t k) {
   }
 }
 
+// The kept sweeps (from 0) of the count being selected that a cut resolved
+// after the read keeps: at most 209,999, 840 KB, static.
+int32_t cutsweep[kMaxSweeps];
+
+// Copies the kept sweeps from..from + n - 1 (from 0) of count k, in file
+// order, into columns 1..n of row j, a chunk's stretch at a time.
+void CopyStretch(const Kept& kept, int32_t j, int32_t from, int32_t n) {
+  for (int32_t i = 0; i < n;) {
+    const int32_t s = from + i;
+    const int32_t inchunk = kChunkSweeps - s % kChunkSweeps;
+    const int32_t take = n - i < inchunk ? n - i : inchunk;
+    const double* row = kept.chunk[s / kChunkSweeps] + static_cast<size_t>(j - 1) * kChunkSweeps;
+    std::memcpy(&xorig[j][i + 1], row + s % kChunkSweeps, static_cast<size_t>(take) * sizeof(double));
+    i += take;
+  }
+}
+
 // FillStore for a cut resolved after the read: copies only the kept sweeps
-// that the cut keeps, one value at a time, into columns 1..N, and leaves N
-// in the count's numsweeps.
+// that the cut keeps into columns 1..N, row by row, and leaves N in the
+// count's numsweeps. Without thinning they are one stretch, copied as such.
 void FillStoreCut(int32_t k) {
   Kept& kept = state.kept[k];
   int32_t n = 0;
-  for (int32_t s = 0; s < kept.numsweeps; ++s) {
-    if (!SampleCutKeeps(keptrecord[k][s], state.dropped, state.thin)) continue;
-    ++n;  // column n: column 0 unused
-    const double* values = kept.chunk[s / kChunkSweeps] + s % kChunkSweeps;
-    for (int32_t j = 1; j <= 3 * k; ++j) xorig[j][n] = values[static_cast<size_t>(j - 1) * kChunkSweeps];
+  for (int32_t s = 0; s < kept.numsweeps; ++s)
+    if (SampleCutKeeps(keptrecord[k][s], state.dropped, state.thin)) cutsweep[n++] = s;
+  const bool stretch = n > 0 && cutsweep[n - 1] - cutsweep[0] == n - 1;
+  for (int32_t j = 1; j <= 3 * k; ++j) {
+    if (stretch) {
+      CopyStretch(kept, j, cutsweep[0], n);
+      continue;
+    }
+    const size_t row = static_cast<size_t>(j - 1) * kChunkSweeps;
+    for (int32_t i = 0; i < n; ++i)  // column i + 1: column 0 unused
+      xorig[j][i + 1] = kept.chunk[cutsweep[i] / kChunkSweeps][row + cutsweep[i] % kChunkSweeps];
   }
   kept.numsweeps = n;
 }
