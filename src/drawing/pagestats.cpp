@@ -80,10 +80,12 @@ static_assert(18 + 38 * kMaxComps <= kCheckW - 16 - 64, "the key of twelve count
 /* === Trace === */
 
 // The burn-in's stretch of the trace, shaded and labelled: the sweeps that
-// --burn-in left out of every other number on the page.
+// --burn-in left out of every other number on the page. Its colours are its
+// own attributes, so that the style of a page without it stays as it was.
 void DrawBurnIn(Markup* m, const Axes& a, int32_t burnin) {
   Tag(m, "rect");
   Attr(m, "class", "burnin");
+  Attr(m, "fill", "#e4e4e4");
   AttrPx(m, "x", a.left);
   AttrPx(m, "y", a.top);
   AttrPx(m, "width", MapX(a, burnin) - a.left);

@@ -209,7 +209,7 @@ void FillStoreCut(int32_t k) {
     }
     const size_t row = static_cast<size_t>(j - 1) * kChunkSweeps;
     for (int32_t i = 0; i < n; ++i)  // column i + 1: column 0 unused
-      xorig[j][i + 1] = kept.chunk[cutsweep[i] / kChunkSweeps][row + cutsweep[i] % kChunkSweeps];
+      xorig[j][i + 1] = kept.chunk[cutsweep[i] / kChunkSweeps][row + static_cast<size_t>(cutsweep[i] % kChunkSweeps)];
   }
   kept.numsweeps = n;
 }

@@ -60,7 +60,7 @@ TEST(ReportBurnIn, NumbersAreThoseOfTheTrimmedSampleFileAndThePageSaysWhatWasLef
       {"a percentage and a thin", {"--burn-in", "30%", "--thin", "3"}, 36, 3, "\"burn_in\":36,\"thin\":3",
        "<b class=\"cut\">the first 36 sweeps of 120 (--burn-in), then all but every 3rd of the rest (--thin)</b>"},
       {"a thin alone", {"--thin", "2"}, 0, 2, "\"burn_in\":0,\"thin\":2",
-       "<b class=\"cut\">the first 0 sweeps of 120 (--burn-in), then all but every 2nd of the rest (--thin)</b>"},
+       "<b class=\"cut\">all but every 2nd of 120 sweeps (--thin)</b>"},
   };
   const std::vector<std::string> records = Records(120);
   for (const CutCase& c : cases) {
