@@ -17,7 +17,7 @@ bool ReadDigits(const char* text, size_t len, int64_t* value) {
   int64_t v = 0;
   for (size_t i = 0; i < len; ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v >= kCutNumberMax ? kCutNumberMax : v * 10 + (text[i] - '0');  // v < 10^18: v * 10 + 9 fits
+    v = v > kCutNumberMax / 10 ? kCutNumberMax : v * 10 + (text[i] - '0');  // v <= 10^17: v * 10 + 9 fits
   }
   *value = v > kCutNumberMax ? kCutNumberMax : v;
   return true;
