@@ -87,7 +87,7 @@ struct Worst {
 struct ChainsStats {
   int32_t numchains = 0;
   int32_t numcounts = 0;   // min(kmax, 12)
-  StatsOptions options{0, 0};  // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0, 0};  // the read's (zero before, as every member: no bytes in the program)
   int32_t length[kMaxChains] = {};
   // What --burn-in and --thin left out: of chain c's records[c] sweeps the
   // first burnin[c], then all but every thin-th (1 without them, 0 before a read).

@@ -27,6 +27,7 @@ struct RunReading {
   const char* program = nullptr;  // names the warning lines
   int32_t bins = 0;               // --bins; 0: the plot file's bin count, or kReportBins
   int32_t orderby = 0;            // --order-by's slot; 0: none
+  int32_t logslot = 0;            // --log's slot; 0: none
   SampleCut* cut = nullptr;       // --burn-in and --thin; nullptr: none
   char* cutproblem = nullptr;     // where a cut that keeps no sweep says so (kCutTextCap bytes)
 };

@@ -20,7 +20,10 @@
 //
 // With `orderby` set, every sweep's components are relabelled in ascending
 // order of that slot first (the sweeps per bin of the programs' rule stay
-// those of the file's own labels, as the plot file's are).
+// those of the file's own labels, as the plot file's are). With `logslot`
+// set, that slot's bars and pair plot cells are of equal width in the
+// logarithm, and a value at or below 0 in it is a failure
+// (figures/logbars.h).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
 // count); bars 1..kBarsMax. SweepStats is about 9 MB, mostly untouched
@@ -53,11 +56,13 @@ constexpr int kPairCells = 16;        // cells per side of a pair plot
 constexpr int kMaxSwitched = 24;      // switched pairs listed per count
 constexpr double kHalvesErrors = 3;   // standard errors between the halves' shares that are flagged
 
-// How the report's numbers are made: bars per histogram and the slot that
-// orders the components (0: the file's labels).
+// How the report's numbers are made: bars per histogram, the slot that
+// orders the components (0: the file's labels) and the slot whose bars are
+// of equal width in the logarithm (0: none; figures/logbars.h).
 struct StatsOptions {
   int32_t numbars = 50;
   int32_t orderby = 0;
+  int32_t logslot = 0;
 };
 
 // The trace of a series: bucket c = 0..columns-1 holds the values
@@ -152,7 +157,7 @@ struct SeriesChecks {
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
   int32_t numbins = 0;    // bins of the programs' rule counted per parameter
-  StatsOptions options{0, 0};       // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0, 0};    // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
   // What --burn-in and --thin left out: the first `burnin` of the run's
@@ -165,7 +170,8 @@ struct SweepStats {
 // `stats`: `numbins` (1..kFreqBins - 1) bins per parameter by the programs'
 // rule (the plot file's bin count, or 50 without one), and bars and order
 // as `options` say. Returns false with `failure` filled where the programs'
-// run would fail on the sample file; a cut-off last record is noted in
+// run would fail on the sample file, or where the log slot holds a value at
+// or below 0 (the earliest in the file); a cut-off last record is noted in
 // `shortrecord`. Frees every kept value. With `cut`, only the sweeps that
 // it keeps count (input/samplecut.h); where it keeps none, returns false
 // with its message in `cutproblem` (kCutTextCap bytes) and in `failure`.
