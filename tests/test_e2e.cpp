@@ -184,9 +184,9 @@ TEST(Run, HelpAndVersionTouchNoFile) {
     std::string out;  // the whole text, or its first line
   };
   const InfoCase cases[] = {
-      {PH50_QUICK, {"--help"}, "usage: parhistos50 DATAFOLDER\n"},
-      {PH50_QUICK, {"-h", "run1"}, "usage: parhistos50 DATAFOLDER\n"},
-      {PH40_QUICK, {"--help"}, "usage: parhistos40 DATAFOLDER\n"},
+      {PH50_QUICK, {"--help"}, "usage: parhistos50 [--burn-in N|P%] [--thin T] DATAFOLDER\n"},
+      {PH50_QUICK, {"-h", "run1"}, "usage: parhistos50 [--burn-in N|P%] [--thin T] DATAFOLDER\n"},
+      {PH40_QUICK, {"--help"}, "usage: parhistos40 [--burn-in N|P%] [--thin T] DATAFOLDER\n"},
       {PH50_QUICK, {"--version"}, "parhistos50 " PARHISTOS_VERSION " (50 bins per histogram)\n"},
       {PH40_QUICK, {"--version", "extra"}, "parhistos40 " PARHISTOS_VERSION " (40 bins per histogram)\n"},
   };

@@ -96,6 +96,10 @@ void WriteFacts(Markup* m, const ChainsPage& page) {
     Put(m, ": ");
     PutGrouped(m, s.length[c]);
     Put(m, s.length[c] == 1 ? " sweep" : " sweeps");
+    if (s.cut) {
+      Put(m, " kept; left out: ");
+      PutCut(m, s.burnin[c], s.records[c], s.thin);
+    }
     Put(m, "</td></tr>\n");
   }
   Put(m, "<tr><th scope=\"row\">kmax</th><td>");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "drawing/figuresave.h"
+#include "input/samplecut.h"
 #include "numbers/marks.h"
 #include "numbers/pagetext.h"
 
@@ -57,6 +58,7 @@ const char kStyle[] =
     ".vthin{fill:none;stroke:#2e8b57;stroke-width:.9;stroke-linejoin:round}path.far{fill:#e6550d}svg text.far{fill:#8a4f00}\n"
     ".ordered{background:#d9b8f0;padding:1px 4px}\n"
     ".ktrace{fill:none;stroke:#6a3d9a;stroke-width:1}\n"
+
     ".pl1,.pl2,.pl3,.pl4{fill:none;stroke-width:10}"
     ".pl1{stroke:#c8d9ed}.pl2{stroke:#8eaed2}.pl3{stroke:#5385b8}.pl4{stroke:#045c9a}\n"
     ".whisker{stroke:#1c2430;stroke-width:1.2}\n"
@@ -182,4 +184,29 @@ void PutExact(Markup* m, double value) {
 void PutSweeps(Markup* m, int64_t sweeps) {
   PutGrouped(m, sweeps);
   Put(m, sweeps == 1 ? " sweep" : " sweeps");
+}
+
+void PutCut(Markup* m, int64_t burnin, int64_t records, int64_t thin) {
+  char nth[24];
+  CutOrdinal(thin, nth);
+  Put(m, "<b class=\"cut\">");
+  if (burnin == 0 && thin > 1) {  // thinned only
+    Put(m, "all but every ");
+    Put(m, nth);
+    Put(m, " of ");
+    PutSweeps(m, records);
+    Put(m, " (--thin)</b>");
+    return;
+  }
+  Put(m, "the first ");
+  PutSweeps(m, burnin);
+  Put(m, " of ");
+  PutGrouped(m, records);
+  Put(m, " (--burn-in)");
+  if (thin > 1) {
+    Put(m, ", then all but every ");
+    Put(m, nth);
+    Put(m, " of the rest (--thin)");
+  }
+  Put(m, "</b>");
 }

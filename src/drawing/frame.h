@@ -60,3 +60,9 @@ void PutExact(Markup* m, double value);
 
 // Writes a count of sweeps: "1 sweep", "12,345 sweeps".
 void PutSweeps(Markup* m, int64_t sweeps);
+
+// Writes what --burn-in and --thin left out of a run of `records` sweeps:
+// "the first 2,000 sweeps of 12,000 (--burn-in), then all but every 3rd of
+// the rest (--thin)", or with no burn-in "all but every 3rd of 12,000
+// sweeps (--thin)".
+void PutCut(Markup* m, int64_t burnin, int64_t records, int64_t thin);

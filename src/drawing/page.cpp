@@ -132,6 +132,15 @@ void WriteSweepsFact(Markup* m, const Page& page) {
   EndFact(m);
 }
 
+// What --burn-in and --thin left out, where they were given.
+void WriteCutFact(Markup* m, const Page& page) {
+  if (page.stats == nullptr || !page.stats->cut) return;
+  StartFact(m, "Left out");
+  PutCut(m, page.stats->burnin, page.stats->records, page.stats->thin);
+  Put(m, "; every number below is of the sweeps kept, and the trace of k shows the burn-in shaded");
+  EndFact(m);
+}
+
 void WriteNav(Markup* m, const Page& page) {
   Put(m, "<p class=\"nav\">Sections:");
   const char* sep = " ";
@@ -163,6 +172,7 @@ void WriteHeading(Markup* m, const Page& page) {
   WriteHistogramFact(m, page);
   WriteKmaxFact(m, page);
   WriteSweepsFact(m, page);
+  WriteCutFact(m, page);
   WriteOrderFact(m, page);
   Put(m, "</table>\n");
   WriteNotes(m, page.notes);

@@ -79,18 +79,35 @@ static_assert(18 + 38 * kMaxComps <= kCheckW - 16 - 64, "the key of twelve count
 
 /* === Trace === */
 
+// The burn-in's stretch of the trace, shaded and labelled: the sweeps that
+// --burn-in left out of every other number on the page. Its colours are its
+// own attributes, so that the style of a page without it stays as it was.
+void DrawBurnIn(Markup* m, const Axes& a, int32_t burnin) {
+  Tag(m, "rect");
+  Attr(m, "class", "burnin");
+  Attr(m, "fill", "#e4e4e4");
+  AttrPx(m, "x", a.left);
+  AttrPx(m, "y", a.top);
+  AttrPx(m, "width", MapX(a, burnin) - a.left);
+  AttrPx(m, "height", a.bottom - a.top);
+  AttrInt(m, "data-sweeps", burnin);
+  EndEmpty(m);
+  DrawText(m, "burnin", nullptr, a.left + 4, a.top + 12, "burn-in, left out");
+}
+
 // The series of k as a line, sweep by sweep, or where the sweeps outnumber
 // the pixel columns, each column's first, lowest, highest and last k.
 void WriteTrace(Markup* m, const SweepStats& stats) {
   const SeriesChecks& s = stats.series;
   Axes a = kCheckArea;
-  a.xhi = static_cast<double>(s.length);
+  a.xhi = static_cast<double>(s.burnin) + s.length;  // the trace runs over the burn-in's sweeps too
   int32_t top = 1;
   for (int32_t k = 1; k <= stats.numcounts; ++k)
     if (InSeries(stats, k)) top = k;
   a.ylo = 0.5;
   a.yhi = top + 0.5;
   StartSeriesDrawing(m, "trace", a, "Trace of k: the number of components, sweep by sweep", "k");
+  if (s.burnin > 0) DrawBurnIn(m, a, s.burnin);
   DrawKTracePath(m, s.trace, a);
   CloseLine(m, "svg");
 }
@@ -323,7 +340,14 @@ void WriteRunChecks(Markup* m, const Page& page) {
   Put(m, stats.series.length == 1 ? " sweep" : " sweeps");
   Put(m, " in file order. A run that has mixed shows the same shares of k throughout: "
          "the trace of k wanders over the same values from start to end and the running shares "
-         "settle.</p>\n");
+         "settle.");
+  if (stats.series.burnin > 0) {
+    Put(m, " The trace begins with the ");
+    PutGrouped(m, stats.series.burnin);
+    Put(m, " sweeps that the burn-in left out, shaded");
+    Put(m, stats.thin > 1 ? "; after them it shows the sweeps kept, one in each thinning step." : ".");
+  }
+  Put(m, "</p>\n");
   Put(m, "<div class=\"checks\">\n");
   WriteTrace(m, stats);
   WriteRunningShares(m, stats);

@@ -3,8 +3,11 @@
 // components, builds a histogram of each of their 3k parameters and appends
 // the histograms, as step polylines, to the plot file ParHistos.d.
 //
-// Usage: parhistos50 DATAFOLDER | -h | --help | --version
-// Reads DATAFOLDER/Init.d and DATAFOLDER/1.Par, writes DATAFOLDER/ParHistos.d
+// Usage: parhistos50 [--burn-in N|P%] [--thin T] DATAFOLDER | -h | --help | --version
+// The options, before the folder, leave sweeps out (input/samplecut.h): the
+// plot file and the sweep-count lines are then those of the sample file
+// without them, and one console line before the counts says what was left
+// out. Reads DATAFOLDER/Init.d and DATAFOLDER/1.Par, writes DATAFOLDER/ParHistos.d
 // and, after a key press, ReadyFileFlag.d in the working directory. The
 // folder name may be as long as the platform's path limit allows with the
 // file names added (platform/cmdline.h); the path buffers are sized for that.
@@ -27,6 +30,7 @@
 #include "histogram/histo.h"
 #include "histogram/plotfile.h"
 #include "input/initfile.h"
+#include "input/samplecut.h"
 #include "input/samplefile.h"
 #include "platform/cmdline.h"
 #include "platform/pending.h"
@@ -46,6 +50,9 @@ const FolderFile kFolderFiles[] = {
     {DataFolderInit, kInitSuffix}, {DataFolder1Par, kSampleSuffix}, {DataFolderOut6, kPlotSuffix}};
 
 constexpr const char kReadyFlagLabel[] = "the ready flag file";  // its name in messages
+
+SampleCut cut;                  // --burn-in and --thin
+char cutproblem[kCutTextCap];   // why the cut leaves no sweep, once the run is read
 
 // Writes a console text and shows it. A text that cannot be written (a
 // reader that went away) is reported once, and the run goes on.
@@ -68,7 +75,7 @@ int PrintInfo(const char* option) {
   } else {
     PlatformPrintText(
         stdout,
-        "usage: %s DATAFOLDER\n"
+        "usage: %s [--burn-in N|P%%] [--thin T] DATAFOLDER\n"
         "       %s -h | --help | --version\n"
         "\n"
         "Reads DATAFOLDER/Init.d (for kmax, the largest component count) and\n"
@@ -79,6 +86,14 @@ int PrintInfo(const char* option) {
         "the end of input), writes ReadyFileFlag.d in the working directory and\n"
         "pauses two seconds. A data folder named like an option is given as ./--help.\n"
         "\n"
+        "Options, before the data folder:\n"
+        "--burn-in N   leave out the first N sweeps of 1.Par, in file order, whatever\n"
+        "    their count k; --burn-in P%% the first P percent of its sweeps, rounded\n"
+        "    down (P a whole number, 0 to 99).\n"
+        "--thin T      then keep every T-th sweep, from the first one kept.\n"
+        "    The plot file and the sweep-count lines are then those of 1.Par without\n"
+        "    the sweeps left out; one line before them says what was left out.\n"
+        "\n"
         "Exit status: 0 when the run reaches its end; 1 when a file cannot be read\n"
         "or written or holds bad data (no earlier result is lost); 2 for a bad\n"
         "command line.\n",
@@ -87,13 +102,47 @@ int PrintInfo(const char* option) {
   return FlushConsoleText(kProgram) ? 0 : 1;
 }
 
+// The one read of the sample file, with the cut if one is given, and the
+// line that says what it left out. False with `failure` filled, or, when
+// the cut leaves no sweep, with cutproblem.
+bool ReadSweeps(int32_t kmax, ShortRecord* shortrecord, Failure* failure) {
+  if (!SampleRead(DataFolder1Par, kmax, shortrecord, failure, nullptr, cut.given ? &cut : nullptr)) return false;
+  if (!cut.given) return true;
+  if (!SampleCutApply(DataFolder1Par, &cut, cutproblem)) {
+    SampleRelease();
+    return false;
+  }
+  char line[kCutTextCap];
+  SampleCutLine(cut, line);
+  Say(line);
+  return true;
+}
+
+// Takes the options that stand before the data folder and leaves the
+// folder at argv[1], as the program's name were before it. Returns 0 or
+// the exit status of a bad value.
+int TakeCutOptions(int* argc, char*** argv) {
+  int i = 1;
+  for (; i < *argc && IsCutOption((*argv)[i]); i += 2) {
+    char problem[kCutTextCap];
+    if (!SampleCutTake((*argv)[i], i + 1 < *argc ? (*argv)[i + 1] : nullptr, &cut, problem))
+      return UsageError(kProgram, problem, nullptr);
+  }
+  if (i == 1) return 0;
+  const int taken = i - 1;  // i <= argc: every option here had its value
+  (*argv)[taken] = (*argv)[0];
+  *argv += taken;
+  *argc -= taken;
+  return 0;
+}
+
 // The component counts 1..kmax in turn and the plot file. The sample file is
 // read once, before the first turn (and not at all without one); each turn
 // then takes its count's sweeps from what the read kept.
 bool ProcessCounts(int32_t kmax, Failure* failure) {
   ShortRecord shortrecord;
   bool warned = false;
-  if (kmax >= 1 && !SampleRead(DataFolder1Par, kmax, &shortrecord, failure)) return false;
+  if (kmax >= 1 && !ReadSweeps(kmax, &shortrecord, failure)) return false;
   for (int32_t numcomps = 1; numcomps <= kmax; ++numcomps) {
     if (!SampleSelect(numcomps, failure)) return false;
     if (shortrecord.seen && !warned) {
@@ -145,6 +194,7 @@ int main(int argc, char** argv) {
   PlatformInit();
   PlatformArguments(&argc, &argv);
   if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
+  if (int status = TakeCutOptions(&argc, &argv)) return status;
   Say(" Graphics suppressed.\n");
   if (int status = TakeDataFolder(kProgram, argc, argv, DataFileName, kFolderFiles, std::size(kFolderFiles)))
     return status;
@@ -158,7 +208,8 @@ int main(int argc, char** argv) {
   int32_t kmax = 0;
   if (!ReadInitFile(DataFolderInit, &kmax, &failure)) return EndFailedRun(kProgram, failure);
   if (!ResultsMayBeReplaced(kmax, &failure)) return EndFailedRun(kProgram, failure);
-  if (!ProcessCounts(kmax, &failure)) return EndFailedRun(kProgram, failure);
+  if (!ProcessCounts(kmax, &failure))
+    return cutproblem[0] != '\0' ? UsageError(kProgram, cutproblem, nullptr) : EndFailedRun(kProgram, failure);
 
   Say("\nOutput in file ParHistos.d\n");
   Say("Press key to finish\n");

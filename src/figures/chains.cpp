@@ -79,7 +79,7 @@ bool StashGet(int64_t handle, int32_t n, double* x) {
 
 /* === Reading the chains === */
 
-uint8_t seriesbuffer[kSampleSeriesMax];  // the series of the chain being read
+uint8_t seriesbuffer[kSampleSeriesCap];  // the series of the chain being read, the burn-in's first
 uint8_t* series[kMaxChains];             // each chain's own copy
 int64_t handles[kMaxChains][kMaxComps + 1][kStoreRows];  // chain, k, j
 uint64_t fingerprint[kMaxChains];        // of each chain's series and values
@@ -101,13 +101,19 @@ Failure NoMemory(const char* path) { return FileFailure(path, "not enough memory
 // Reads chain c's sample file and puts its values aside count by count,
 // relabelled as `options` says.
 bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& options, ChainsStats* stats,
-               ShortRecord* shortrecord, Failure* failure) {
-  SampleSeries read{seriesbuffer, 0};
-  if (!SampleRead(path, kmax, shortrecord, failure, &read)) return false;
+               ShortRecord* shortrecord, Failure* failure, const SampleCut* cutasked, char* cutproblem) {
+  SampleSeries read{seriesbuffer, 0, 0};
+  SampleCut cut = cutasked != nullptr ? *cutasked : SampleCut{};  // each chain's own burn-in
+  if (!SampleRead(path, kmax, shortrecord, failure, &read, cutasked != nullptr ? &cut : nullptr)) return false;
   if (SampleHeldFailure(failure)) {
     SampleRelease();
     return false;
   }
+  if (!ApplyCut(path, cutasked != nullptr ? &cut : nullptr, cutproblem, failure)) return false;
+  stats->cut = cutasked != nullptr;
+  stats->records[c] = cut.records;
+  stats->burnin[c] = cut.dropped;
+  stats->thin = cut.thin;
   uint64_t h = 0xcbf29ce484222325ULL;
   NonPositive nonpositive;  // the earliest in the file, of every count
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
@@ -118,7 +124,8 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     double* v[kStoreRows] = {};
     for (int32_t j = 1; j <= 3 * k; ++j) v[j] = rows.row[j] + 1;  // entry 0 unused
     if (options.logslot > 0 &&
-        FindNonPositive(v, k, rows.numsweeps, options.logslot, seriesbuffer, read.length, &nonpositive))
+        FindNonPositive(v, k, rows.numsweeps, options.logslot, seriesbuffer + read.burnin, read.length - read.burnin,
+                        &nonpositive))
       continue;
     if (nonpositive.sweep != 0) continue;
     if (options.orderby > 0) RelabelBySlot(v, k, rows.numsweeps, options.orderby);
@@ -136,14 +143,15 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     *failure = NonPositiveFailure(path, nonpositive, options.logslot);
     return false;
   }
-  stats->length[c] = read.length;
-  series[c] = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(read.length) + 1));
+  const uint8_t* kept = seriesbuffer + read.burnin;  // the comparison leaves the burn-in's out
+  stats->length[c] = read.length - read.burnin;
+  series[c] = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stats->length[c]) + 1));
   if (series[c] == nullptr) {
     *failure = NoMemory(path);
     return false;
   }
-  std::memcpy(series[c], seriesbuffer, static_cast<size_t>(read.length));
-  for (int32_t i = 0; i < read.length; ++i) h = Mix(h, seriesbuffer[i]);
+  std::memcpy(series[c], kept, static_cast<size_t>(stats->length[c]));
+  for (int32_t i = 0; i < stats->length[c]; ++i) h = Mix(h, kept[i]);
   fingerprint[c] = h;
   return true;
 }
@@ -408,9 +416,9 @@ void FreeChains(int32_t numchains) {
 }
 
 bool ReadAll(const char* const* paths, int32_t kmax, const StatsOptions& options, ChainsStats* stats,
-             ShortRecord* shortrecord, Failure* failure) {
+             ShortRecord* shortrecord, Failure* failure, const SampleCut* cut, char* cutproblem) {
   for (int32_t c = 0; c < stats->numchains; ++c) {
-    if (!ReadChain(paths[c], c, kmax, options, stats, &shortrecord[c], failure)) return false;
+    if (!ReadChain(paths[c], c, kmax, options, stats, &shortrecord[c], failure, cut, cutproblem)) return false;
     if (stats->length[c] == 0) {
       *failure = FileFailure(paths[c], "the chain has no sweeps of 1 to 12 components: nothing to compare", 0);
       return false;
@@ -427,13 +435,14 @@ bool ReadAll(const char* const* paths, int32_t kmax, const StatsOptions& options
 }  // namespace
 
 bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const StatsOptions& options,
-                ChainsStats* stats, ShortRecord* shortrecord, Failure* failure) {
+                ChainsStats* stats, ShortRecord* shortrecord, Failure* failure, const SampleCut* cut,
+                char* cutproblem) {
   stats->numchains = numchains;
   stats->numcounts = std::min(kmax, kMaxComps);
   stats->options = options;
   for (ChainCount& cc : stats->count) std::fill(cc.sweeps, cc.sweeps + kMaxChains, 0);
   StashOpen();
-  bool ok = ReadAll(paths, kmax, options, stats, shortrecord, failure);
+  bool ok = ReadAll(paths, kmax, options, stats, shortrecord, failure, cut, cutproblem);
   if (ok) {
     stats->shortest = *std::min_element(stats->length, stats->length + numchains);
     for (int32_t c = 0; c < numchains; ++c) SeriesNumbers(series[c], stats->length[c], &stats->series[c]);

@@ -96,6 +96,11 @@ struct ChainsStats {
   int32_t numcounts = 0;   // min(kmax, 12)
   StatsOptions options{0, 0, 0};  // the read's (zero before, as every member: no bytes in the program)
   int32_t length[kMaxChains] = {};
+  // What --burn-in and --thin left out: of chain c's records[c] sweeps the
+  // first burnin[c], then all but every thin-th (1 without them, 0 before a read).
+  bool cut = false;
+  int64_t records[kMaxChains] = {}, burnin[kMaxChains] = {};
+  int64_t thin = 0;
   int32_t shortest = 0;    // n: the shortest chain's sweeps
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k
   ChainCount count[kMaxComps + 1];
@@ -114,6 +119,10 @@ struct ChainsStats {
 // shortrecord[c]. Returns false with `failure` filled where a run's sample
 // file would fail the programs' run, where a chain has no sweep, where two
 // chains hold the same sweeps (the same run given twice; `failure`'s path
-// names the second), or where memory runs out.
+// names the second), or where memory runs out. With `cut`, each chain
+// keeps only the sweeps that the cut keeps of it (its burn-in resolved
+// against its own sweeps); a chain of which it keeps none fails with the
+// message in `cutproblem` (kCutTextCap bytes) too.
 bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const StatsOptions& options,
-                ChainsStats* stats, ShortRecord* shortrecord, Failure* failure);
+                ChainsStats* stats, ShortRecord* shortrecord, Failure* failure, const SampleCut* cut = nullptr,
+                char* cutproblem = nullptr);

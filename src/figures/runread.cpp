@@ -49,7 +49,9 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   options.orderby = how.orderby;
   options.logslot = how.logslot;
   options.prior = how.prior;
-  if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure)) return false;
+  if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure, how.cut,
+                      how.cutproblem))
+    return false;
   if (shortrecord.seen) WarnShortRecord(how.program, files.sample, shortrecord, notes);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = stats->count[k].numsweeps;
   page.stats = stats;
@@ -79,10 +81,17 @@ void CheckHeights(const RunFiles& files, const RunReading& how, Page& page, Page
   });
   if (std::strcmp(differ, "none") == 0) return;
   char note[kPageNoteCap];
-  std::snprintf(note, sizeof note,
-                "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
-                "gives in their bins. With --plot-bins, their panels show the plot file's heights.",
-                differ);
+  if (page.stats->cut)  // most likely made from every sweep
+    std::snprintf(note, sizeof note,
+                  "ParHistos.d was made from other sweeps than this page counts: its histograms of k = %s are "
+                  "not those of the sweeps left by --burn-in and --thin. Run parhistos50 or parhistos40 with "
+                  "the same options to compare like with like.",
+                  differ);
+  else
+    std::snprintf(note, sizeof note,
+                  "ParHistos.d does not match 1.Par: its histograms of k = %s are not the sweeps that 1.Par "
+                  "gives in their bins. With --plot-bins, their panels show the plot file's heights.",
+                  differ);
   Warn(how, files.plot, "its heights differ from the sample file's sweeps; the page says so", note, notes);
 }
 

@@ -29,6 +29,8 @@ struct RunReading {
   int32_t orderby = 0;            // --order-by's slot; 0: none
   int32_t logslot = 0;            // --log's slot; 0: none
   const PriorSpec* prior = nullptr;  // --prior-k, fitting the run's kmax; nullptr: none
+  SampleCut* cut = nullptr;       // --burn-in and --thin; nullptr: none
+  char* cutproblem = nullptr;     // where a cut that keeps no sweep says so (kCutTextCap bytes)
 };
 
 // Reads the run of `files` into `page` (its plotbins set), with `plot` and

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-uint8_t seriesk[kSampleSeriesMax];  // the count of every sweep, in file order
+uint8_t seriesk[kSampleSeriesCap];  // the count of every sweep, in file order, the burn-in's first
 uint8_t indicator[kSampleSeriesMax];  // the indicator of one k over the series
 
 // The diagnostics' work space, for the sweeps of one count. Their sorted
@@ -238,7 +238,9 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
 bool HasNonPositive(const SampleRows& rows, int32_t logslot, const SampleSeries& series, NonPositive* found) {
   double* v[kStoreRows] = {};
   for (int32_t j = 1; j <= 3 * rows.numcomps; ++j) v[j] = rows.row[j] + 1;  // entry 0 unused
-  return FindNonPositive(v, rows.numcomps, rows.numsweeps, logslot, series.k, series.length, found);
+  // The kept sweeps of the series, after those the burn-in left out.
+  return FindNonPositive(v, rows.numcomps, rows.numsweeps, logslot, series.k + series.burnin,
+                         series.length - series.burnin, found);
 }
 
 /* === The series of k === */
@@ -324,18 +326,31 @@ double HalfShare(const SeriesChecks& s, int h, int32_t k) {
   return s.halflength[h] == 0 ? 0.0 : static_cast<double>(s.halfcount[h][k]) / s.halflength[h];
 }
 
+bool ApplyCut(const char* path, SampleCut* cut, char* cutproblem, Failure* failure) {
+  if (cut == nullptr || SampleCutApply(path, cut, cutproblem)) return true;
+  SampleRelease();
+  *failure = FileFailure(nullptr, cutproblem, 0);
+  return false;
+}
+
 bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
-                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure) {
+                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure, SampleCut* cut,
+                    char* cutproblem) {
   stats->numcounts = std::min(kmax, kMaxComps);
   stats->numbins = numbins;
   stats->options = options;
   for (CountStats& c : stats->count) c.numsweeps = 0;
-  SampleSeries series{seriesk, 0};
-  if (!SampleRead(path, kmax, shortrecord, failure, &series)) return false;
+  SampleSeries series{seriesk, 0, 0};
+  if (!SampleRead(path, kmax, shortrecord, failure, &series, cut)) return false;
   if (SampleHeldFailure(failure)) {
     SampleRelease();
     return false;
   }
+  if (!ApplyCut(path, cut, cutproblem, failure)) return false;
+  stats->cut = cut != nullptr;
+  stats->records = cut != nullptr ? cut->records : 0;
+  stats->burnin = cut != nullptr ? cut->dropped : 0;
+  stats->thin = cut != nullptr ? cut->thin : 1;
   NonPositive nonpositive;  // the earliest in the file, of every count
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
     SampleRows rows;
@@ -349,7 +364,10 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
     *failure = NonPositiveFailure(path, nonpositive, options.logslot);
     return false;
   }
-  SeriesNumbers(seriesk, series.length, &stats->series);
-  if (options.prior != nullptr) SeriesEvidence(seriesk, series.length, *options.prior, kmax, stats);
+  SeriesNumbers(seriesk + series.burnin, series.length - series.burnin, &stats->series);
+  stats->series.burnin = series.burnin;
+  if (series.burnin > 0) Trace(seriesk, series.length, &stats->series.trace);  // the burn-in's sweeps too
+  if (options.prior != nullptr)
+    SeriesEvidence(seriesk + series.burnin, series.length - series.burnin, *options.prior, kmax, stats);
   return true;
 }

@@ -137,6 +137,10 @@ struct CountStats {
 // 1..min(kmax, 12)) in file order; sweeps are numbered from 0.
 struct SeriesChecks {
   int32_t length = 0;  // sweeps in the series
+  // The trace runs over burnin + length sweeps: first those of the counts
+  // shown that the burn-in left out (at most kSampleSeriesMax), then the
+  // series; every other number here is of the series alone.
+  int32_t burnin = 0;
   TraceOf<uint8_t, kKTraceColumns> trace;
   // Running shares: of the first runningat[p] sweeps (p = 0..runningpoints-1,
   // increasing, the last = length), runningcount[p][k] have k components.
@@ -162,6 +166,10 @@ struct SweepStats {
   StatsOptions options{0, 0, 0};    // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
+  // What --burn-in and --thin left out: the first `burnin` of the run's
+  // `records` sweeps, then all but every thin-th (0, 0 and 1 without them).
+  bool cut = false;  // the options were given
+  int64_t records = 0, burnin = 0, thin = 0;
 };
 
 // Reads the sample file at `path` once for a run of `kmax` (>= 1) and fills
@@ -170,9 +178,16 @@ struct SweepStats {
 // as `options` say. Returns false with `failure` filled where the programs'
 // run would fail on the sample file, or where the log slot holds a value at
 // or below 0 (the earliest in the file); a cut-off last record is noted in
-// `shortrecord`. Frees every kept value.
+// `shortrecord`. Frees every kept value. With `cut`, only the sweeps that
+// it keeps count (input/samplecut.h); where it keeps none, returns false
+// with its message in `cutproblem` (kCutTextCap bytes) and in `failure`.
 bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
-                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure);
+                    SweepStats* stats, ShortRecord* shortrecord, Failure* failure, SampleCut* cut = nullptr,
+                    char* cutproblem = nullptr);
+
+// SampleCutApply after a read with `cut`: false, with `failure` holding
+// the message of `cutproblem`, where the cut keeps no sweep of `path`.
+bool ApplyCut(const char* path, SampleCut* cut, char* cutproblem, Failure* failure);
 
 // The checks of one run's series of k, series[0..length) in file order.
 void SeriesNumbers(const uint8_t* series, int32_t length, SeriesChecks* s);

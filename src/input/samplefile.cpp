@@ -11,6 +11,7 @@
 // turn the first in the file.
 #include "input/samplefile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -66,8 +67,20 @@ struct ReadState {
   int32_t lastkept = 0;      // counts 1..lastkept are kept
   int32_t latecount = 0;     // the count whose turn fails; 0: none
   Failure late;              // and how
+  // The cut: applied as the file is read when its burn-in is a number,
+  // by the selections (and on the series) once resolved when a percentage.
+  bool cutnow = false;       // records the cut leaves out are read past
+  bool cutlater = false;     // every sweep kept, with its record, for SampleCutApply
+  int64_t dropped = 0;       // the first `dropped` records left out
+  int64_t thin = 1;          // and every thin-th of the rest kept
+  SampleSeries* series = nullptr;  // of the latest read, for SampleCutApply
 };
 ReadState state;
+
+// With a burn-in in percent, the record (from 0) of every kept sweep of
+// count k, s-th from 0: 8 bytes x 12 counts x 209,999 sweeps (20 MB, static,
+// touched only by such a read, as far as it goes).
+int64_t keptrecord[kMaxComps + 1][kStoreCols];
 
 bool IsKept(int32_t k) { return k >= 1 && k <= state.lastkept; }
 
@@ -163,6 +176,70 @@ void FillStore(int32_t k) {
   }
 }
 
+// The kept sweeps (from 0) of the count being selected that a cut resolved
+// after the read keeps: at most 209,999, 840 KB, static.
+int32_t cutsweep[kMaxSweeps];
+
+// Copies the kept sweeps from..from + n - 1 (from 0) of count k, in file
+// order, into columns 1..n of row j, a chunk's stretch at a time.
+void CopyStretch(const Kept& kept, int32_t j, int32_t from, int32_t n) {
+  for (int32_t i = 0; i < n;) {
+    const int32_t s = from + i;
+    const int32_t inchunk = kChunkSweeps - s % kChunkSweeps;
+    const int32_t take = n - i < inchunk ? n - i : inchunk;
+    const double* row = kept.chunk[s / kChunkSweeps] + static_cast<size_t>(j - 1) * kChunkSweeps;
+    std::memcpy(&xorig[j][i + 1], row + s % kChunkSweeps, static_cast<size_t>(take) * sizeof(double));
+    i += take;
+  }
+}
+
+// FillStore for a cut resolved after the read: copies only the kept sweeps
+// that the cut keeps into columns 1..N, row by row, and leaves N in the
+// count's numsweeps. Without thinning they are one stretch, copied as such.
+void FillStoreCut(int32_t k) {
+  Kept& kept = state.kept[k];
+  int32_t n = 0;
+  for (int32_t s = 0; s < kept.numsweeps; ++s)
+    if (SampleCutKeeps(keptrecord[k][s], state.dropped, state.thin)) cutsweep[n++] = s;
+  const bool stretch = n > 0 && cutsweep[n - 1] - cutsweep[0] == n - 1;
+  for (int32_t j = 1; j <= 3 * k; ++j) {
+    if (stretch) {
+      CopyStretch(kept, j, cutsweep[0], n);
+      continue;
+    }
+    const size_t row = static_cast<size_t>(j - 1) * kChunkSweeps;
+    for (int32_t i = 0; i < n; ++i)  // column i + 1: column 0 unused
+      xorig[j][i + 1] = kept.chunk[cutsweep[i] / kChunkSweeps][row + static_cast<size_t>(cutsweep[i] % kChunkSweeps)];
+  }
+  kept.numsweeps = n;
+}
+
+// The counts of the sweeps that a burn-in in sweeps leaves out, recorded
+// in the series before the kept ones: the latest kSampleSeriesMax of them,
+// round the series' first kSampleSeriesMax bytes while the burn-in lasts.
+struct BurnInSeries {
+  int64_t seen = 0;
+  bool settled = false;
+};
+
+void NoteBurnIn(SampleSeries* series, BurnInSeries* b, int32_t k) {
+  series->k[b->seen % kSampleSeriesMax] = static_cast<uint8_t>(k);
+  ++b->seen;
+}
+
+// Ends the burn-in's part of the series, oldest first, before the first
+// kept sweep or at the end of the read.
+void SettleBurnIn(SampleSeries* series, BurnInSeries* b) {
+  if (b->settled) return;
+  b->settled = true;
+  if (b->seen > kSampleSeriesMax) {
+    const int32_t oldest = static_cast<int32_t>(b->seen % kSampleSeriesMax);
+    std::rotate(series->k, series->k + oldest, series->k + kSampleSeriesMax);
+  }
+  series->burnin = static_cast<int32_t>(b->seen < kSampleSeriesMax ? b->seen : kSampleSeriesMax);
+  series->length = series->burnin;
+}
+
 // Forgets the kept sweeps of count k and gives back the blocks that still
 // hold any.
 void ReleaseCount(int32_t k) {
@@ -176,11 +253,13 @@ void ReleaseCount(int32_t k) {
 // values of the counts 1..min(kmax, 12) are kept, every token is checked and
 // the problems of later turns are held for them.
 bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, SampleSeries* series,
-                 Failure* failure) {
+                 int64_t* records, Failure* failure) {
   SampleRelease();
   *shortrecord = ShortRecord{};
   if (!TokOpen(path, failure)) return false;
   state.lastkept = kmax < kMaxComps ? kmax : kMaxComps;
+  int64_t record = 0;  // complete records so far: at most one per two bytes of the file
+  BurnInSeries burnin;
   int32_t k = 0, idum = 0;
   Tok t = TokInt(&idum);  // the header; a file without one holds no sweep
   if (t != Tok::Ok && t != Tok::End) return ReadFailed(t, path, nullptr, failure);
@@ -189,9 +268,10 @@ bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, Sampl
     if (t == Tok::End) break;
     if (t != Tok::Ok) return ReadFailed(t, path, nullptr, failure);
     const int64_t countline = TokLine();
+    const bool cutout = state.cutnow && !SampleCutKeeps(record, state.dropped, state.thin);
     bool counted = false;
     double* values = nullptr;
-    if (k >= 1 && k <= kmax) {  // a record of a turn
+    if (k >= 1 && k <= kmax && !cutout) {  // a record of a turn
       if (const Problem* problem = CapacityProblem(k)) {
         if (k == 1) {
           CapacityFailure(path, *problem, failure);
@@ -210,11 +290,20 @@ bool ReadRecords(const char* path, int32_t kmax, ShortRecord* shortrecord, Sampl
       break;
     }
     if (t != Tok::Ok) return ReadFailed(t, path, nullptr, failure);
+    const int64_t at = record++;
+    if (series != nullptr && cutout && at < state.dropped && k >= 1 && k <= state.lastkept)
+      NoteBurnIn(series, &burnin, k);
     if (!counted) continue;
+    if (state.cutlater) keptrecord[k][state.kept[k].numsweeps] = at;
     ++state.kept[k].numsweeps;
-    // Within kSampleSeriesMax: every kept count stays within the store.
-    if (series != nullptr) series->k[series->length++] = static_cast<uint8_t>(k);
+    if (series == nullptr) continue;
+    // Within kSampleSeriesCap: the burn-in's part within kSampleSeriesMax,
+    // and every kept count stays within the store.
+    SettleBurnIn(series, &burnin);
+    series->k[series->length++] = static_cast<uint8_t>(k);
   }
+  if (series != nullptr) SettleBurnIn(series, &burnin);
+  *records = record;
   TokClose();
   return true;
 }
@@ -228,9 +317,38 @@ void SampleRelease() {
 }
 
 bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure,
-                SampleSeries* series) {
-  if (series != nullptr) series->length = 0;
-  return ReadRecords(path, kmax, shortrecord, series, failure);
+                SampleSeries* series, SampleCut* cut) {
+  if (series != nullptr) *series = SampleSeries{series->k, 0, 0};
+  state.series = series;
+  state.cutnow = cut != nullptr && SampleCutKnownDrop(*cut) >= 0;
+  state.cutlater = cut != nullptr && !state.cutnow;
+  state.dropped = state.cutnow ? cut->burnin : 0;
+  state.thin = cut != nullptr ? cut->thin : 1;
+  int64_t records = 0;
+  const bool read = ReadRecords(path, kmax, shortrecord, series, &records, failure);
+  if (cut != nullptr) cut->records = records;
+  return read;
+}
+
+bool SampleCutApply(const char* path, SampleCut* cut, char* problem) {
+  if (!SampleCutResolve(cut->records, path, cut, problem)) return false;
+  state.dropped = cut->dropped;
+  SampleSeries* series = state.series;
+  if (!state.cutlater || series == nullptr) return true;
+  // Every kept sweep is in the series, in file order: the burn-in's stay
+  // in front, the rest that the cut keeps follow.
+  int32_t next[kMaxComps + 1] = {};  // the next sweep of each count
+  int32_t length = 0, burnin = 0;
+  for (int32_t i = 0; i < series->length; ++i) {
+    const int32_t k = series->k[i];
+    const int64_t record = keptrecord[k][next[k]++];
+    if (record < state.dropped) ++burnin;
+    else if (!SampleCutKeeps(record, state.dropped, state.thin)) continue;
+    series->k[length++] = static_cast<uint8_t>(k);
+  }
+  series->length = length;
+  series->burnin = burnin;
+  return true;
 }
 
 bool SampleHeldFailure(Failure* failure) {
@@ -251,7 +369,8 @@ bool Select(int32_t numcomps, Failure* failure) {
   }
   numobsns0 = 0;
   if (IsKept(numcomps)) {
-    FillStore(numcomps);
+    if (state.cutlater) FillStoreCut(numcomps);
+    else FillStore(numcomps);
     numobsns0 = state.kept[numcomps].numsweeps;
     ReleaseCount(numcomps);
   }

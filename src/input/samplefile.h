@@ -18,6 +18,7 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "input/samplecut.h"
 #include "platform/platform.h"
 
 extern double xorig[kStoreRows][kStoreCols];  // parameter j of sweep i at [j][i]
@@ -36,11 +37,20 @@ struct ShortRecord {
 // count full.
 constexpr int32_t kSampleSeriesMax = kMaxComps * (kStoreCols - 1);
 
+// Room for a series with a burn-in: the kept sweeps and, before them, at
+// most as many of the sweeps that the burn-in left out.
+constexpr int32_t kSampleSeriesCap = 2 * kSampleSeriesMax;
+
 // Where a read records the component count of every kept sweep, in file
-// order, one byte each. `k` has room for kSampleSeriesMax bytes.
+// order, one byte each. `k` has room for kSampleSeriesCap bytes (without a
+// burn-in, kSampleSeriesMax do). With a burn-in (SampleCut), the series
+// starts with the counts of the left-out sweeps of the kept counts, the
+// last kSampleSeriesMax of them at most: k[0..burnin) those, then
+// k[burnin..length) the kept sweeps, thinned.
 struct SampleSeries {
   uint8_t* k = nullptr;
   int32_t length = 0;
+  int32_t burnin = 0;
 };
 
 // Reads the sample file at `path` once, for the turns of the component
@@ -50,9 +60,21 @@ struct SampleSeries {
 // first in the file. A store overflow or a record of more than 12 components
 // of a later count is held for that count's selection. A cut-off last record
 // is noted in `shortrecord` and is no failure. With `series`, records the
-// count of every kept sweep there.
+// count of every kept sweep there. With `cut`, counts the file's complete
+// records into cut->records and keeps only the sweeps that the cut keeps: a
+// burn-in in sweeps is applied as the file is read (the left-out records are
+// read past, every token checked, and meet no limit of the store), a
+// percentage once the run's size is known, by SampleCutApply (the store's
+// limits then apply to the sweeps before the cut).
 bool SampleRead(const char* path, int32_t kmax, ShortRecord* shortrecord, Failure* failure,
-                SampleSeries* series = nullptr);
+                SampleSeries* series = nullptr, SampleCut* cut = nullptr);
+
+// After a successful read with `cut`: resolves the burn-in against the
+// run's records (cut->dropped) and leaves out of the selections and the
+// series what the cut leaves out. Returns false, with one line's message
+// in `problem` (kCutTextCap bytes) naming `path`, when no sweep is left;
+// the caller then ends the run as for a bad command line. Frees nothing.
+bool SampleCutApply(const char* path, SampleCut* cut, char* problem);
 
 // After a successful read: true, with `failure` filled, when the turn of
 // some count holds a failure (see SampleRead), the one SampleSelect of that

@@ -373,6 +373,10 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   IntField(m, "compared_sweeps", s.shortest);
   Put(m, ",");
   OptionFields(m, s.options);
+  Put(m, ",\"burn_in\":");
+  Array(m, s.numchains, [&](int32_t c) { PutInt(m, s.burnin[c]); });
+  Put(m, ",");
+  IntField(m, "thin", s.thin);
   Put(m, ",\n\"verdict\":{");
   Put(m, s.agree ? "\"agree\":true," : "\"agree\":false,");
   IntField(m, "rhats", s.rhats);
@@ -424,13 +428,17 @@ int JsonWrite(FILE* stream, const Page& page) {
   WarningsField(m, page.notes);
   Put(m, ",");
   if (page.stats == nullptr) {  // no sample file's numbers
-    Put(m, "\"sweeps\":null,\"bars\":null,\"order_by\":null,\"k\":[],\"k_series\":null}\n");
+    Put(m, "\"sweeps\":null,\"bars\":null,\"order_by\":null,\"burn_in\":null,\"thin\":null,\"k\":[],\"k_series\":null}\n");
     return MarkupEnd(&markup);
   }
   const SweepStats& stats = *page.stats;
   IntField(m, "sweeps", stats.series.length);
   Put(m, ",");
   OptionFields(m, stats.options);
+  Put(m, ",");
+  IntField(m, "burn_in", stats.burnin);
+  Put(m, ",");
+  IntField(m, "thin", stats.thin);
   Put(m, ",\n\"k\":[\n");
   for (int32_t k = 1; k <= ChartCounts(page); ++k) {
     if (k > 1) Put(m, ",\n");

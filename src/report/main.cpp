@@ -24,6 +24,8 @@
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
 //   --prior-k SPEC  the prior on k (uniform, poisson:LAMBDA or P1,...,Pkmax)
 //     for each count's Bayes factor (figures/kevidence.h);
+//   --burn-in N|P%, --thin T  leave sweeps out, as the programs do
+//     (input/samplecut.h), for the single page and each chain;
 //   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
@@ -64,6 +66,7 @@
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
 #include "input/initfile.h"
+#include "input/samplecut.h"
 #include "input/samplefile.h"
 #include "numbers/json.h"
 #include "platform/cmdline.h"
@@ -109,7 +112,7 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 // What the usage line shows after the program's name.
 const char kUsage[] =
     "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] "
-    "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
+    "[--burn-in N|P%] [--thin T] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -125,6 +128,8 @@ struct Options {
 };
 Options options;
 PriorSpec priorspec;  // --prior-k's, about 32 KB
+SampleCut cut;                 // --burn-in and --thin
+char cutproblem[kCutTextCap];  // a cut that keeps no sweep of a run
 
 // Prints the help or version text on standard output; returns the exit status.
 int PrintInfo(const char* option) {
@@ -172,6 +177,10 @@ int PrintInfo(const char* option) {
         "--prior-k SPEC  the prior on k, for each count's Bayes factor against the\n"
         "    best-supported count: uniform, poisson:LAMBDA (truncated to 1..kmax) or\n"
         "    weights P1,...,Pkmax, e.g. --prior-k poisson:3.\n"
+        "--burn-in N  leave out the first N sweeps of each 1.Par, in file order;\n"
+        "    --burn-in P%%: the first P percent of its sweeps, rounded down.\n"
+        "--thin T  then keep every T-th sweep, from the first one kept. The page and\n"
+        "    its numbers say what was left out; the trace of k shows the burn-in shaded.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -253,6 +262,10 @@ int TakeOptions(int argc, char** argv) {
     } else if (std::strcmp(arg, "--prior-k") == 0) {
       if (const char* problem = PriorSpecRead(argv[++i], &priorspec)) return UsageError(kProgram, problem, nullptr);
       options.prior = &priorspec;
+    } else if (IsCutOption(arg)) {
+      char problem[kCutTextCap];
+      if (!SampleCutTake(arg, i + 1 < argc ? argv[++i] : nullptr, &cut, problem))
+        return UsageError(kProgram, problem, nullptr);
     } else if (std::strcmp(arg, "--plot-bins") == 0) {
       options.plotbins = true;
     } else if (std::strcmp(arg, "-o") == 0) {
@@ -349,7 +362,8 @@ bool Report(Failure* failure) {
   page.notes = &notes;
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
   const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
-                       options.logslot != nullptr ? OrderSlot(options.logslot) : 0, options.prior};
+                       options.logslot != nullptr ? OrderSlot(options.logslot) : 0, options.prior,
+                       cut.given ? &cut : nullptr, cutproblem};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
@@ -419,7 +433,9 @@ bool ChainsReport(Failure* failure) {
   how.logslot = options.logslot != nullptr ? OrderSlot(options.logslot) : 0;
   how.prior = options.prior;
   ShortRecord shortrecord[kMaxChains];
-  if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
+  if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure,
+                  cut.given ? &cut : nullptr, cutproblem))
+    return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
     if (shortrecord[c].seen) WarnShortRecord(kProgram, Chain1Par[c], shortrecord[c], &notes);
   chainspage.version = kVersion;
@@ -432,8 +448,10 @@ bool ChainsReport(Failure* failure) {
 }
 
 // Ends a failed run: exit status 2 for values that the command line's --log
-// cannot draw, as for a bad command line; else the failed run's.
+// cannot draw, and for a cut that keeps no sweep of a run, as for a bad
+// command line; else the failed run's.
 int EndReport(const Failure& failure) {
+  if (cutproblem[0] != '\0') return UsageError(kProgram, cutproblem, nullptr);
   const int status = EndFailedRun(kProgram, failure);
   return IsNonPositiveFailure(failure) ? 2 : status;
 }

@@ -94,7 +94,8 @@ TEST(Report, CommandLine) {
   } cases[] = {
       {"no folder", {}, 2, "",
        "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
-       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
+       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] [--burn-in N|P%] [--thin T] DATAFOLDER | "
+       "[-o PAGE] RUN1 RUN2 ...\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders, the second without its files", {"d", "e"}, 1, "",
        "parhistos-report: e/Init.d: every chain needs its Init.d and 1.Par: "},
@@ -123,7 +124,7 @@ TEST(Report, CommandLine) {
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help: the usage lines, the chains' once", {"--help"}, 0,
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] "
-       "[--prior-k SPEC] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
+       "[--prior-k SPEC] [--burn-in N|P%] [--thin T] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
        "       parhistos-report -h | --help | --version\n"
        "\n"
        "Draws a sampling run's results",
