@@ -2,6 +2,7 @@
 #include "figures/runread.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -23,6 +24,18 @@ void LookAt(const char* path, PageFile* file) {
 void Warn(const RunReading& how, const char* path, const char* warning, const char* note, PageNotes* notes) {
   PlatformPrintText(stderr, "%s: warning: %s: %s\n", how.program, path, warning);
   PageNote(notes, note);
+}
+
+// The one note on the sweeps whose weights do not sum to 1.
+void NoteWeightSums(const RunReading& how, const char* path, const Predictive& p, PageNotes* notes) {
+  char sum[32] = {};
+  std::to_chars(sum, sum + sizeof sum - 1, p.worstsum);  // shortest exact text, whatever the locale
+  char note[kPageNoteCap];
+  std::snprintf(note, sizeof note,
+                "The weights of %lld sweeps sum to other than 1 by more than 1e-6, the farthest to %s (sweep "
+                "%lld); the predictive density divides each sweep's weights by their sum.",
+                static_cast<long long>(p.offsweeps), sum, static_cast<long long>(p.worstsweep));
+  Warn(how, path, note + 4, note, notes);
 }
 
 // The sweeps of each count, from Init.d and 1.Par, when both are there.
@@ -47,8 +60,11 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   StatsOptions options;
   options.numbars = how.bins > 0 ? how.bins : numbins;
   options.orderby = how.orderby;
+  options.relabel = how.relabel;
+  options.mixture = how.mixture;
   if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure)) return false;
   if (shortrecord.seen) WarnShortRecord(how.program, files.sample, shortrecord, notes);
+  if (stats->predictive.offsweeps > 0) NoteWeightSums(how, files.sample, stats->predictive, notes);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = stats->count[k].numsweeps;
   page.stats = stats;
   return true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
+#include "figures/mixture.h"
 #include "figures/page.h"
 
 // Bars per histogram without --bins or a plot file: parhistos50's bins.
@@ -27,6 +28,8 @@ struct RunReading {
   const char* program = nullptr;  // names the warning lines
   int32_t bins = 0;               // --bins; 0: the plot file's bin count, or kReportBins
   int32_t orderby = 0;            // --order-by's slot; 0: none
+  bool relabel = false;           // --relabel
+  MixtureRoles mixture;           // --mixture; weight 0: none
 };
 
 // Reads the run of `files` into `page` (its plotbins set), with `plot` and

@@ -204,6 +204,8 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
     CountProgramBins(v[j], n, c->geometry, j, &c->param[j]);
   }
   if (options.orderby > 0) RelabelBySlot(v, k, n, options.orderby);
+  c->relabel = ComponentRelabel{};
+  if (options.relabel) c->relabel = RelabelByComponents(v, k, n);
   Summary summary[kStoreRows];
   SummariseEach(v + 1, 3 * k, n, summary + 1);
   for (int32_t j = 1; j <= 3 * k; ++j) c->param[j].summary = summary[j];
@@ -298,16 +300,22 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
   for (CountStats& c : stats->count) c.numsweeps = 0;
   SampleSeries series{seriesk, 0};
   if (!SampleRead(path, kmax, shortrecord, failure, &series)) return false;
-  if (SampleHeldFailure(failure)) {
+  const bool mixture = options.mixture.weight > 0;
+  if (SampleHeldFailure(failure) ||
+      (mixture && !PredictiveBegin(path, seriesk, series.length, stats->numcounts, options.mixture,
+                                   &stats->predictive, failure))) {
     SampleRelease();
     return false;
   }
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
     SampleRows rows;
     if (!SampleSelectQuiet(k, &rows, failure)) return false;
-    if (rows.numsweeps > 0) CountNumbers(rows, numbins, options, &stats->count[k]);
+    if (rows.numsweeps == 0) continue;
+    CountNumbers(rows, numbins, options, &stats->count[k]);
+    if (mixture) PredictiveAdd(rows, &stats->predictive);
   }
   SampleRelease();
+  if (mixture) PredictiveEnd(&stats->predictive);
   SeriesNumbers(seriesk, series.length, &stats->series);
   return true;
 }

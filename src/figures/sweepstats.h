@@ -19,7 +19,9 @@
 // of each k's share, and the two halves of the run compared.
 //
 // With `orderby` set, every sweep's components are relabelled in ascending
-// order of that slot first (the sweeps per bin of the programs' rule stay
+// order of that slot first, with `relabel` by whole components
+// (figures/mixmath.h); with `mixture`, the predictive density is made
+// (figures/mixture.h) (the sweeps per bin of the programs' rule stay
 // those of the file's own labels, as the plot file's are).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
@@ -39,6 +41,8 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
+#include "figures/mixmath.h"
+#include "figures/mixture.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
 #include "stats/bins.h"
@@ -53,11 +57,14 @@ constexpr int kPairCells = 16;        // cells per side of a pair plot
 constexpr int kMaxSwitched = 24;      // switched pairs listed per count
 constexpr double kHalvesErrors = 3;   // standard errors between the halves' shares that are flagged
 
-// How the report's numbers are made: bars per histogram and the slot that
-// orders the components (0: the file's labels).
+// How the report's numbers are made: bars per histogram, the slot that
+// orders the components (0: the file's labels) or the relabelling by whole
+// components, and the mixture's roles (weight 0: none).
 struct StatsOptions {
   int32_t numbars = 50;
   int32_t orderby = 0;
+  bool relabel = false;
+  MixtureRoles mixture;
 };
 
 // The trace of a series: bucket c = 0..columns-1 holds the values
@@ -122,6 +129,7 @@ struct CountStats {
   PairPlot pairs[kMaxComps + 1][3];  // component c: slots (1, 2), (1, 3), (2, 3)
   int32_t numswitched = 0;       // pairs that look switched; the first kMaxSwitched listed
   Switched switched[kMaxSwitched] = {};
+  ComponentRelabel relabel;      // with options.relabel
 };
 
 // The checks of the series of k over the run's sweeps (counts
@@ -148,9 +156,10 @@ struct SeriesChecks {
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
   int32_t numbins = 0;    // bins of the programs' rule counted per parameter
-  StatsOptions options{0, 0};       // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0, false, {}};       // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
+  Predictive predictive;            // with options.mixture
 };
 
 // Reads the sample file at `path` once for a run of `kmax` (>= 1) and fills

@@ -8,6 +8,7 @@
 #include "figures/columns.h"
 #include "numbers/markup.h"
 #include "numbers/marks.h"
+#include "numbers/mixturejson.h"
 #include "numbers/pagetext.h"
 #include "platform/utf8.h"
 
@@ -218,6 +219,7 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
     WriteOverlays(m, c, k);
     Put(m, ",");
     WriteSwitched(m, c);
+    if (stats.options.relabel) RelabelField(m, c.relabel, n);
   }
   Put(m, "}");
 }
@@ -434,6 +436,7 @@ int JsonWrite(FILE* stream, const Page& page) {
   IntField(m, "sweeps", stats.series.length);
   Put(m, ",");
   OptionFields(m, stats.options);
+  MixtureOptionFields(m, stats.options);
   Put(m, ",\n\"k\":[\n");
   for (int32_t k = 1; k <= ChartCounts(page); ++k) {
     if (k > 1) Put(m, ",\n");
@@ -450,6 +453,8 @@ int JsonWrite(FILE* stream, const Page& page) {
   IntField(m, "first", stats.series.halflength[0]);
   Put(m, ",");
   IntField(m, "second", stats.series.halflength[1]);
-  Put(m, "}}}\n");
+  Put(m, "}}");
+  PredictiveField(m, stats.predictive);
+  Put(m, "}\n");
   return MarkupEnd(&markup);
 }

@@ -21,6 +21,9 @@
 //   --order-by SLOT  relabel the components of every sweep in ascending
 //     order of slot SLOT (1, 2, 3 or its name), for the report only;
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
+//   --mixture ROLES  the slots' roles in a normal mixture (weight, mean,
+//     variance or sd): the page adds the posterior predictive density;
+//   --relabel      relabel every count's sweeps by whole components;
 //   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
@@ -55,6 +58,7 @@
 #include "comparison/chainspage.h"
 #include "drawing/page.h"
 #include "figures/chains.h"
+#include "figures/mixture.h"
 #include "figures/plotread.h"
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
@@ -102,7 +106,8 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 
 // What the usage line shows after the program's name.
 const char kUsage[] =
-    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
+    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] [--mixture ROLES] [--relabel] "
+    "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -113,6 +118,9 @@ struct Options {
   int32_t bins = 0;  // 0: as the plot file has them
   const char* orderby = nullptr;
   bool plotbins = false;
+  bool names = false;
+  bool relabel = false;
+  MixtureRoles mixture;  // weight 0: no --mixture
 };
 Options options;
 
@@ -156,6 +164,13 @@ int PrintInfo(const char* option) {
         "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
         "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
         "    only.\n"
+        "--mixture ROLES  the slots are a normal mixture's: ROLES names them in order,\n"
+        "    weight, mean, and variance or sd, e.g. --mixture weight,mean,variance; the\n"
+        "    page adds the posterior predictive density with its 95%% band, over all\n"
+        "    sweeps and for each k, and the roles name the slots. One folder.\n"
+        "--relabel  relabel each count's sweeps by whole components: each sweep's\n"
+        "    components matched to a reference by the permutation of least distance,\n"
+        "    the reference re-estimated until it stays; for the report only. One folder.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -217,15 +232,25 @@ int TakeOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
-                        std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "-o") == 0;
+                        std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "-o") == 0 ||
+                        std::strcmp(arg, "--mixture") == 0;
     if (valued && i + 1 == argc) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "%s needs a value", arg);
-      return UsageError(kProgram, std::strcmp(arg, "--names") == 0 ? kNamesUsage : problem, kUsage);
+      return UsageError(kProgram, std::strcmp(arg, "--names") == 0     ? kNamesUsage
+                                  : std::strcmp(arg, "--mixture") == 0 ? kMixtureUsage
+                                                                       : problem,
+                        kUsage);
     }
     if (std::strcmp(arg, "--names") == 0) {
       if (!ReadSlotNames(argv[++i])) return UsageError(kProgram, kNamesUsage, kUsage);
       for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
+      options.names = true;
+    } else if (std::strcmp(arg, "--mixture") == 0) {
+      if (!ReadMixtureRoles(argv[++i], &options.mixture)) return UsageError(kProgram, kMixtureUsage, kUsage);
+      for (int s = 0; s < 3; ++s) page.slotnames[s] = RoleName(options.mixture, s + 1);
+    } else if (std::strcmp(arg, "--relabel") == 0) {
+      options.relabel = true;
     } else if (std::strcmp(arg, "--bins") == 0) {
       if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
     } else if (std::strcmp(arg, "--order-by") == 0) {
@@ -257,6 +282,9 @@ int TakeOptions(int argc, char** argv) {
   if (options.plotbins && options.orderby != nullptr)
     return UsageError(kProgram, "--order-by and --plot-bins exclude each other: the plot file keeps the sample "
                       "file's labels", kUsage);
+  if (const char* problem = MixtureOptionsProblem(options.mixture.weight > 0, options.relabel, options.names,
+                                                  options.orderby != nullptr, options.plotbins, folders))
+    return UsageError(kProgram, problem, kUsage);
   if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
     return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
   return 0;
@@ -305,7 +333,8 @@ bool Report(Failure* failure) {
   page.version = kVersion;
   page.notes = &notes;
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
-  const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0};
+  const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
+                       options.relabel, options.mixture};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 

@@ -1,0 +1,225 @@
+// The arithmetic of a normal mixture: an exponential of plain arithmetic,
+// a normal added to a grid by a recurrence, and the exact assignment.
+#include "figures/mixmath.h"
+
+#include <bit>
+#include <cmath>  // std::sqrt alone: IEEE requires it correctly rounded, the same double everywhere
+#include <limits>
+
+namespace {
+
+/* === The exponential === */
+
+// 2^n as a double, for n = -1022..1023: its bits set directly.
+double PowerOfTwo(int32_t n) { return std::bit_cast<double>(static_cast<uint64_t>(n + 1023) << 52); }
+
+// 1/i for the series' terms, each rounded once by the compiler.
+constexpr double kInverse[14] = {0,       1.0 / 1, 1.0 / 2,  1.0 / 3,  1.0 / 4,  1.0 / 5,  1.0 / 6,
+                                 1.0 / 7, 1.0 / 8, 1.0 / 9, 1.0 / 10, 1.0 / 11, 1.0 / 12, 1.0 / 13};
+
+/* === The assignment === */
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The standardised values of sweep i: x[c][s] = component c's slot s times
+// inv[s].
+void Standardised(double* const* param, int32_t k, int64_t i, const double* inv, double (*x)[3]) {
+  for (int32_t c = 0; c < k; ++c)
+    for (int32_t s = 0; s < 3; ++s) x[c][s] = param[3 * c + s + 1][i] * inv[s];
+}
+
+// The label of each of a sweep's components (x, standardised) nearest the
+// reference `ref` as a whole: slot[c] for component c.
+void AssignSweep(const double (*x)[3], const double (*ref)[3], int32_t k, int32_t* slot) {
+  double cost[kAssignMax * kAssignMax];
+  for (int32_t c = 0; c < k; ++c)
+    for (int32_t l = 0; l < k; ++l) {
+      double sum = 0;
+      for (int32_t s = 0; s < 3; ++s) {
+        const double d = x[c][s] - ref[l][s];
+        sum += d * d;
+      }
+      cost[c * k + l] = sum;
+    }
+  AssignLeast(cost, k, slot);
+}
+
+// The standard deviation of each slot over every component of the count,
+// inverted (0 for a constant slot, which then counts nothing).
+void SlotScales(double* const* param, int32_t k, int64_t n, double* inv) {
+  for (int32_t s = 0; s < 3; ++s) {
+    long double sum = 0;
+    for (int32_t c = 0; c < k; ++c)
+      for (int64_t i = 0; i < n; ++i) sum += param[3 * c + s + 1][i];
+    const long double count = static_cast<long double>(n) * k;
+    const double mean = static_cast<double>(sum / count);
+    long double squares = 0;
+    for (int32_t c = 0; c < k; ++c)
+      for (int64_t i = 0; i < n; ++i) {
+        const double d = param[3 * c + s + 1][i] - mean;
+        squares += static_cast<long double>(d) * d;
+      }
+    const double variance = count > 1 ? static_cast<double>(squares / (count - 1)) : 0.0;
+    inv[s] = variance > 0 ? 1 / std::sqrt(variance) : 0.0;
+  }
+}
+
+}  // namespace
+
+double ExpOf(double x) {
+  if (!(x > -708.0)) return x == x ? 0.0 : x;  // NaN stays NaN
+  if (x > 709.7) return kInfinity;
+  // x = n ln2 + r, |r| <= ln2 / 2 (and a rounding): ln 2 in two parts, the
+  // first with its low 21 bits zero, so that n times it and x less that
+  // are exact.
+  constexpr double kInvLn2 = 1.44269504088896338700e+00;
+  constexpr double kLn2High = 6.93147180369123816490e-01, kLn2Low = 1.90821492927058770002e-10;
+  const double t = x * kInvLn2;
+  const int32_t n = static_cast<int32_t>(t < 0 ? t - 0.5 : t + 0.5);
+  const double r = (x - n * kLn2High) - n * kLn2Low;
+  // e^r = 1 + r (1 + r/2 (1 + r/3 (...))) to r^13 / 13!: the first term
+  // left out is below 5e-18 of the result.
+  double p = 1.0;
+  for (int i = 13; i >= 1; --i) p = 1.0 + r * kInverse[i] * p;
+  return n > 1023 ? p * PowerOfTwo(1023) * 2.0 : p * PowerOfTwo(n);
+}
+
+void AddNormal(double* f, int32_t count, double x0, double h, double weight, double mean, double sd) {
+  constexpr double kInvSqrt2Pi = 0.398942280401432677940;
+  // The grid points within reach, as reals first: no conversion of a huge value.
+  const double from = (mean - kNormalReach * sd - x0) / h;
+  const double to = (mean + kNormalReach * sd - x0) / h;
+  if (!(to >= 0) || !(from <= count - 1)) return;
+  int32_t first = 0;
+  if (from > 0) {
+    first = static_cast<int32_t>(from);
+    if (first < from) ++first;  // rounded up
+  }
+  const int32_t last = to >= count - 1 ? count - 1 : static_cast<int32_t>(to);
+  const double coef = weight * kInvSqrt2Pi / sd;
+  const double d = h / sd;  // grid step in sd
+  if (d > 0.5) {  // at most 33 points: each exactly
+    for (int32_t i = first; i <= last; ++i) {
+      const double z = (x0 + i * h - mean) / sd;
+      f[i] += coef * ExpOf(-0.5 * z * z);
+    }
+    return;
+  }
+  // g_i = coef e^(-z_i^2 / 2) with z_{i+1} = z_i + d: g_{i+1} = g_i a_i,
+  // a_i = e^(-z_i d - d^2 / 2), a_{i+1} = a_i e^(-d^2). Each run starts
+  // from exact values at its first point, so the drift of the products
+  // stays below about 1e-13 of the value.
+  const double c = ExpOf(-d * d);
+  for (int32_t start = first; start <= last; start += kRecurrenceRun) {
+    const int32_t end = last + 1 - start < kRecurrenceRun ? last + 1 : start + kRecurrenceRun;
+    const double z = (x0 + start * h - mean) / sd;
+    double g = coef * ExpOf(-0.5 * z * z);
+    double a = ExpOf(-z * d - 0.5 * d * d);
+    for (int32_t i = start; i < end; ++i) {
+      f[i] += g;
+      g *= a;
+      a *= c;
+    }
+  }
+}
+
+void AssignLeast(const double* cost, int32_t k, int32_t* slot) {
+  // The Hungarian method with potentials u (rows) and v (slots), rows and
+  // slots from 1, slot 0 a free start: owner[j] is the row holding slot j.
+  double u[kAssignMax + 1] = {}, v[kAssignMax + 1] = {};
+  int32_t owner[kAssignMax + 1] = {}, way[kAssignMax + 1] = {};
+  for (int32_t row = 1; row <= k; ++row) {
+    owner[0] = row;
+    int32_t j0 = 0;
+    double least[kAssignMax + 1];
+    bool used[kAssignMax + 1];
+    for (int32_t j = 0; j <= k; ++j) {
+      least[j] = kInfinity;
+      used[j] = false;
+    }
+    do {  // grow the tree of alternating paths until it reaches a free slot
+      used[j0] = true;
+      const int32_t i0 = owner[j0];
+      int32_t j1 = 0;
+      double delta = kInfinity;
+      for (int32_t j = 1; j <= k; ++j) {
+        if (used[j]) continue;
+        const double reduced = cost[(i0 - 1) * k + (j - 1)] - u[i0] - v[j];
+        if (reduced < least[j]) {
+          least[j] = reduced;
+          way[j] = j0;
+        }
+        if (least[j] < delta) {
+          delta = least[j];
+          j1 = j;
+        }
+      }
+      for (int32_t j = 0; j <= k; ++j) {
+        if (used[j]) {
+          u[owner[j]] += delta;
+          v[j] -= delta;
+        } else {
+          least[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (owner[j0] != 0);
+    do {  // flip the path back to the start
+      const int32_t j1 = way[j0];
+      owner[j0] = owner[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  for (int32_t j = 1; j <= k; ++j) slot[owner[j] - 1] = j - 1;
+}
+
+ComponentRelabel RelabelByComponents(double* const* param, int32_t k, int64_t n) {
+  ComponentRelabel out;
+  if (k < 2) {
+    out.settled = true;
+    return out;
+  }
+  double inv[3];
+  SlotScales(param, k, n, inv);
+  double ref[kAssignMax][3], x[kAssignMax][3];
+  Standardised(param, k, n / 2, inv, ref);
+  int32_t slot[kAssignMax];
+  while (out.rounds < kRelabelRounds) {
+    ++out.rounds;
+    double sum[kAssignMax][3] = {};
+    for (int64_t i = 0; i < n; ++i) {
+      Standardised(param, k, i, inv, x);
+      AssignSweep(x, ref, k, slot);
+      for (int32_t c = 0; c < k; ++c)
+        for (int32_t s = 0; s < 3; ++s) sum[slot[c]][s] += x[c][s];
+    }
+    bool same = true;
+    for (int32_t l = 0; l < k; ++l)
+      for (int32_t s = 0; s < 3; ++s) {
+        const double mean = sum[l][s] / static_cast<double>(n);
+        same = same && mean == ref[l][s];
+        ref[l][s] = mean;
+      }
+    if (same) {
+      out.settled = true;
+      break;
+    }
+  }
+  // Each sweep in the order of the reference: label l gets the component
+  // assigned to it.
+  for (int64_t i = 0; i < n; ++i) {
+    Standardised(param, k, i, inv, x);
+    AssignSweep(x, ref, k, slot);
+    bool moved = false;
+    double value[kAssignMax][3];
+    for (int32_t c = 0; c < k; ++c) {
+      moved = moved || slot[c] != c;
+      for (int32_t s = 0; s < 3; ++s) value[slot[c]][s] = param[3 * c + s + 1][i];
+    }
+    if (!moved) continue;
+    ++out.permuted;
+    for (int32_t l = 0; l < k; ++l)
+      for (int32_t s = 0; s < 3; ++s) param[3 * l + s + 1][i] = value[l][s];
+  }
+  return out;
+}
