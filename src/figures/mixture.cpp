@@ -206,15 +206,24 @@ void AddSweep(const SampleRows& rows, int32_t i, const Predictive& p, double* f)
   }
 }
 
+// Quantile `permille` / 1000 of x[0..n), n >= 1, reordering x: the two
+// order statistics that QuantileOfSorted reads are put in their sorted
+// places, so it gives what it gives on the sorted values.
+double QuantileOf(double* x, int32_t n, int32_t permille) {
+  const int32_t below = static_cast<int32_t>(int64_t{n - 1} * permille / 1000);
+  std::nth_element(x, x + below, x + n);
+  if (below + 1 < n) std::iter_swap(x + below + 1, std::min_element(x + below + 1, x + n));
+  return QuantileOfSorted(x, n, permille);
+}
+
 // The band of the `m` rows of `band`: each grid point's 2.5% and 97.5%
 // quantiles.
 void Band(double (*band)[kGridPoints], int32_t m, DensityBand* d) {
   d->bandsweeps = m;
   for (int32_t g = 0; g < kGridPoints; ++g) {
     for (int32_t j = 0; j < m; ++j) column[j] = band[j][g];
-    std::sort(column, column + m);
-    d->lo[g] = QuantileOfSorted(column, m, 25);
-    d->hi[g] = QuantileOfSorted(column, m, 975);
+    d->lo[g] = QuantileOf(column, m, 25);
+    d->hi[g] = QuantileOf(column, m, 975);
   }
 }
 

@@ -36,7 +36,7 @@ for _ in range(SWEEPS):
     sweep = []
     for c in range(k):
         # sds of a few bits, so that a variance's square root is the sd exactly
-        sd = rng.choice([0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0])
+        sd = rng.choice([0.015625, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0])  # the first: a few points each
         sweep.append((rng.choice([0.125, 0.25, 0.5, 1.0, 1.5]), 6.0 * c + rng.randint(-8, 8) / 4, sd))
     records.append(sweep)
 
