@@ -15,7 +15,7 @@ Writes one run twice, its triples as (weight, mean, variance) and as
 - each band against numpy's 2.5% and 97.5% quantiles (its default linear
   interpolation) of the band's sweeps' densities: every sweep of a k here
   (fewer than 1,000), and 1,000 spread evenly over the run's 1,500;
-- the density holds nearly all its mass on the grid.
+- the grid's ends hold nearly all the predictive mass between them.
 A density or band moved by 1e-6 of its value must fail.
 """
 import json
@@ -137,8 +137,11 @@ for entry in pa["by_k"]:
     check_band("k = %d" % entry["k"], block, entry)
 if sorted(e["k"] for e in pa["by_k"]) != sorted(set(ks.tolist())):
     failures.append("by_k lists k = %s" % [e["k"] for e in pa["by_k"]])
-mass = np.trapz(pa["density"], x)
-if not 0.99 < mass <= 1.0001:
+# The predictive mass between the grid's ends, exactly: nearly all of it.
+from math import erf, sqrt
+mass = np.mean([sum(w * (erf((x[-1] - m) / (sd * sqrt(2))) - erf((x[0] - m) / (sd * sqrt(2)))) / 2
+                    for w, m, sd in s) / sum(w for w, _, _ in s) for s in records])
+if not mass > 0.995:
     failures.append("the density's mass on the grid is %r" % mass)
 
 # A number moved by 1e-6 of itself must fail the same comparison.
