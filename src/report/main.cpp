@@ -63,6 +63,7 @@
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
 #include "input/samplefile.h"
+#include "mixture/predictivepage.h"
 #include "numbers/json.h"
 #include "platform/cmdline.h"
 #include "platform/pending.h"
@@ -323,7 +324,9 @@ bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(F
 
 bool WritePage(Failure* failure) {
   return WriteResults({DataFolderPage, "the report"}, {DataFolderJson, "the report's numbers"},
-                      [](FILE* stream) { return PageWrite(stream, page); },
+                      [](FILE* stream) {
+                        return PageWrite(stream, page, options.mixture.weight > 0 ? WritePredictiveSection : nullptr);
+                      },
                       [](FILE* stream) { return JsonWrite(stream, page); }, failure);
 }
 
