@@ -187,3 +187,25 @@ Diagnostics DiagnoseSorted(const double* const* chain, int32_t count, int64_t le
   d.rhat = std::isnan(rhatbulk) || std::isnan(rhattail) ? kNone : rhatbulk > rhattail ? rhatbulk : rhattail;
   return d;
 }
+
+double EitherMcse(const ByteChains& series, uint8_t a, uint8_t b, uint8_t* indicator, Ess* ess) {
+  ByteChains ones;
+  ones.count = series.count;
+  ones.length = series.length;
+  int64_t hits = 0;
+  for (int32_t c = 0; c < series.count; ++c) {
+    uint8_t* out = indicator + int64_t{c} * series.length;
+    const uint8_t* x = series.draw[c];
+    for (int64_t i = 0; i < series.length; ++i) {
+      out[i] = x[i] == a || x[i] == b ? 1 : 0;
+      hits += out[i];
+    }
+    ones.draw[c] = out;
+  }
+  // Every draw a or b: the share of either is 1, with no error.
+  if (a != b && hits == series.length * series.count && hits > 0) {
+    if (ess != nullptr) *ess = Ess{};
+    return 0.0;
+  }
+  return IndicatorMcse(ones, ess);
+}

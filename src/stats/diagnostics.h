@@ -103,3 +103,11 @@ double IndicatorRhat(const ByteChains& chains, uint8_t value);
 // constant or too short for an estimate. With `ess`, the effective sample
 // size it used goes there (TooShort where none was made).
 double IndicatorMcse(const ByteChains& indicators, Ess* ess = nullptr);
+
+// IndicatorMcse of the indicator "x == a or x == b" of the draws of
+// `series` (unsplit chains of values such as component counts; a == b:
+// of x == a alone), built in the caller's `indicator`, count x length
+// bytes. With a != b, the Bayes factors' covariance of two shares comes
+// from it (stats/kprior.h); where every draw is a or b (a != b) that
+// share is 1 exactly and its MCSE 0. `ess` as IndicatorMcse gives it.
+double EitherMcse(const ByteChains& series, uint8_t a, uint8_t b, uint8_t* indicator, Ess* ess = nullptr);

@@ -1,6 +1,7 @@
-// Logarithm, sine and cosine by series on a reduced argument.
+// Logarithm, exponential, sine and cosine by series on a reduced argument.
 #include "stats/elementary.h"
 
+#include <cfloat>
 #include <cmath>
 
 double LogOf(double x) {
@@ -21,6 +22,20 @@ double LogOf(double x) {
   // is exact.
   constexpr double kLn2High = 6.93147180369123816490e-01, kLn2Low = 1.90821492927058770002e-10;
   return e * kLn2High + (e * kLn2Low + 2 * s * series);
+}
+
+double ExpOf(double x) {
+  if (x < -745.2) return 0.0;
+  if (x > 709.78) return DBL_MAX;
+  // x = e ln 2 + r with |r| <= ln 2 / 2, e ln 2 subtracted in two parts as
+  // LogOf adds them; exp r by its series to the 20th power (the first term
+  // left out is below 1e-26 of the result), then scaled by 2^e exactly.
+  constexpr double kLn2High = 6.93147180369123816490e-01, kLn2Low = 1.90821492927058770002e-10;
+  const double e = std::nearbyint(x * 1.44269504088896340736);
+  const double r = (x - e * kLn2High) - e * kLn2Low;
+  double series = 1.0;
+  for (int k = 20; k >= 1; --k) series = 1.0 + r / k * series;
+  return std::ldexp(series, static_cast<int>(e));
 }
 
 void SinCosOf(double angle, double* sine, double* cosine) {

@@ -1,4 +1,4 @@
-// Logarithm, sine and cosine from the four operations of IEEE arithmetic
+// Logarithm, exponential, sine and cosine from the four operations of IEEE arithmetic
 // alone, so that they give the same double on every platform: the C
 // libraries' versions differ in the last bit between systems, and the
 // report's numbers (normal scores, the transform's twiddle factors, the
@@ -8,6 +8,10 @@
 
 // The natural logarithm of x > 0 (finite, normal or subnormal).
 double LogOf(double x);
+
+// The exponential of x, for x from -745 to 709 (0 below, the doubles'
+// largest above).
+double ExpOf(double x);
 
 // The sine and cosine of `angle` in [0, pi/4].
 void SinCosOf(double angle, double* sine, double* cosine);

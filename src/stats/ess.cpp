@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "common/extended.h"
@@ -340,25 +341,37 @@ T FirstOf(const ChainsOf<T>& c) {
 }
 bool FirstOf(const BitChains& c) { return DrawOf(c, 0, 0) != 0.0; }
 
+// Whether the chains fit the estimator's capacity and length.
 template <typename C>
-Ess EssOf(const C& chains, int64_t directlags) {
-  Ess e;
-  e.draws = chains.length * chains.count;
-  if (chains.count < 1 || chains.count > kEssMaxChains || chains.length < 3 || chains.length > kEssMaxLength)
-    return e;  // TooShort
-  Lags<C> l{&chains, {}, {}, directlags, nullptr};
+bool Fits(const C& chains) {
+  return chains.count >= 1 && chains.count <= kEssMaxChains && chains.length >= 3 && chains.length <= kEssMaxLength;
+}
+
+// Each chain's sum and mean into l; false where every draw is the same.
+template <typename C>
+bool ChainMeans(const C& chains, Lags<C>* l, double* meanofmeans) {
   bool constant = true;
-  double meanofmeans = 0.0;
+  *meanofmeans = 0.0;
   const auto first = FirstOf(chains);
   for (int32_t k = 0; k < chains.count; ++k) {
     // The mean centres the draws only: a sum in double.
     bool differ = false;
-    l.sum[k] = SumOf(chains, k, first, &differ);
-    l.mean[k] = l.sum[k] / static_cast<double>(chains.length);
+    l->sum[k] = SumOf(chains, k, first, &differ);
+    l->mean[k] = l->sum[k] / static_cast<double>(chains.length);
     constant = constant && !differ;
-    meanofmeans += l.mean[k];
+    *meanofmeans += l->mean[k];
   }
-  if (constant) {
+  return !constant;
+}
+
+template <typename C>
+Ess EssOf(const C& chains, int64_t directlags) {
+  Ess e;
+  e.draws = chains.length * chains.count;
+  if (!Fits(chains)) return e;  // TooShort
+  Lags<C> l{&chains, {}, {}, directlags, nullptr};
+  double meanofmeans = 0.0;
+  if (!ChainMeans(chains, &l, &meanofmeans)) {
     e.state = EssState::Constant;
     return e;
   }
@@ -439,6 +452,23 @@ BitChains SplitBitChains(const uint64_t* bits, int32_t count, int64_t length) {
 }
 
 Ess EssOfChains(const Chains& chains, int64_t directlags) { return EssOf(chains, directlags); }
+
+void AutocorrelationOf(const Chains& chains, int64_t lags, double* acf) {
+  for (int64_t t = 0; t < lags; ++t) acf[t] = std::numeric_limits<double>::quiet_NaN();
+  if (!Fits(chains)) return;
+  Lags<Chains> l{&chains, {}, {}, kEssDirectLags, nullptr};
+  double meanofmeans = 0.0, zero = 0.0;
+  if (!ChainMeans(chains, &l, &meanofmeans)) return;
+  const int64_t upto = lags < chains.length ? lags : chains.length;
+  if (upto > kEssDirectLags && !TransformLags(&l)) return;
+  MeanAutocovariance(l, 0, &zero);
+  for (int64_t t = 0; t < upto; ++t) {
+    double a = 0.0;
+    MeanAutocovariance(l, t, &a);
+    acf[t] = a / zero;
+  }
+  std::free(l.bylag);
+}
 Ess EssOfChains(const BitChains& chains, int64_t directlags) { return EssOf(chains, directlags); }
 
 Ess EssOfChains(const ByteChains& chains, int64_t directlags) {

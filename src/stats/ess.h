@@ -116,3 +116,11 @@ constexpr int64_t BitWords(int64_t n) { return n / 64 + 2; }
 Ess EssOfChains(const Chains& chains, int64_t directlags = kEssDirectLags);
 Ess EssOfChains(const ByteChains& chains, int64_t directlags = kEssDirectLags);
 Ess EssOfChains(const BitChains& chains, int64_t directlags = kEssDirectLags);
+
+// The autocorrelations of the draws in `chains` at lags 0..lags-1 into
+// acf[0..lags): A(t) / A(0), A the chains' mean autocovariance above, as
+// the effective sample size computes it (posterior's autocorrelation for
+// one chain). NaN at lags of `length` or more, and at every lag where the
+// draws are constant or the chains do not fit (as TooShort above) or the
+// transform that lags from kEssDirectLags on need cannot be allocated.
+void AutocorrelationOf(const Chains& chains, int64_t lags, double* acf);

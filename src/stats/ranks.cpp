@@ -193,3 +193,17 @@ void RankNormalise(const SortedDraw* sorted, int32_t count, int64_t length, doub
     rank += ranked;
   }
 }
+
+void RankHistograms(const SortedDraw* sorted, int32_t count, int64_t length, int32_t bins, int32_t* counts) {
+  const int64_t n = count * length;
+  for (int64_t i = 0; i < int64_t{count} * bins; ++i) counts[i] = 0;
+  if (length < 1) return;
+  for (int64_t i = 0; i < n;) {
+    int64_t end = i + 1;
+    while (end < n && SameValue(sorted[end].key, sorted[i].key)) ++end;
+    // The group's ranks are i + 1 .. end: twice their average is i + 1 + end.
+    const int64_t twice = i + 1 + end;
+    const int64_t bar = (twice - 2) * bins / (2 * n);
+    for (; i < end; ++i) ++counts[sorted[i].at / length * bins + bar];
+  }
+}

@@ -49,3 +49,12 @@ double NormalQuantile(double p);
 // scores of whole ranks, kept for the next call while *tablefor == S.
 void RankNormalise(const SortedDraw* sorted, int32_t count, int64_t length, double* z, double* table,
                    int64_t* tablefor);
+
+// The rank histograms of Vehtari et al. (2021): the sorted draws
+// (SortDraws) of `count` chains of `length` draws, ranked together (ties
+// given their average rank r among the n = count x length draws), each
+// chain's ranks counted in `bins` bars of equal width over 1..n: rank r in
+// bar floor((r - 1) bins / n), computed exactly on twice the rank. Chain c's
+// count of bar b goes to counts[c * bins + b]. Draws that mix well give
+// every chain flat bars. Time O(n), no memory.
+void RankHistograms(const SortedDraw* sorted, int32_t count, int64_t length, int32_t bins, int32_t* counts);
