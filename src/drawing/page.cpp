@@ -190,7 +190,9 @@ void WriteHeading(Markup* m, const Page& page) {
 
 }  // namespace
 
-int PageWrite(FILE* stream, const Page& page, PageSection extra) {
+int PageWrite(FILE* stream, const Page& page) { return PageWriteWith(stream, page, nullptr); }
+
+int PageWriteWith(FILE* stream, const Page& page, PageSection extra) {
   Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   WritePageHead(m, page.folder, ": ParHistos report", "");

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "figures/mixmath.h"
+#include "stats/mixture.h"
 #include "stats/summary.h"
 
 const char* const kRoleNames[4] = {"weight", "mean", "variance", "sd"};

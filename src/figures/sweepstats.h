@@ -20,7 +20,7 @@
 //
 // With `orderby` set, every sweep's components are relabelled in ascending
 // order of that slot first, with `relabel` by whole components
-// (figures/mixmath.h); with `mixture`, the predictive density is made
+// (stats/mixture.h); with `mixture`, the predictive density is made
 // (figures/mixture.h) (the sweeps per bin of the programs' rule stay
 // those of the file's own labels, as the plot file's are).
 //
@@ -41,12 +41,12 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
-#include "figures/mixmath.h"
 #include "figures/mixture.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
 #include "stats/bins.h"
 #include "stats/ess.h"
+#include "stats/mixture.h"
 #include "stats/summary.h"
 
 constexpr int kTraceColumns = 128;    // buckets of a parameter's trace: about 2.5 pixels each on the page
@@ -60,9 +60,11 @@ constexpr double kHalvesErrors = 3;   // standard errors between the halves' sha
 // How the report's numbers are made: bars per histogram, the slot that
 // orders the components (0: the file's labels) or the relabelling by whole
 // components, and the mixture's roles (weight 0: none).
+// StatsOptions{bars, slot} leaves the others off.
 struct StatsOptions {
-  int32_t numbars = 50;
-  int32_t orderby = 0;
+  constexpr StatsOptions(int32_t bars = 50, int32_t slot = 0) : numbars(bars), orderby(slot) {}
+  int32_t numbars;
+  int32_t orderby;
   bool relabel = false;
   MixtureRoles mixture;
 };
@@ -156,7 +158,7 @@ struct SeriesChecks {
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
   int32_t numbins = 0;    // bins of the programs' rule counted per parameter
-  StatsOptions options{0, 0, false, {}};       // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0};       // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
   Predictive predictive;            // with options.mixture

@@ -325,7 +325,7 @@ bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(F
 bool WritePage(Failure* failure) {
   return WriteResults({DataFolderPage, "the report"}, {DataFolderJson, "the report's numbers"},
                       [](FILE* stream) {
-                        return PageWrite(stream, page, options.mixture.weight > 0 ? WritePredictiveSection : nullptr);
+                        return PageWriteWith(stream, page, options.mixture.weight > 0 ? WritePredictiveSection : nullptr);
                       },
                       [](FILE* stream) { return JsonWrite(stream, page); }, failure);
 }

@@ -1,7 +1,5 @@
 // The arithmetic of a normal mixture, on plain arrays, for the report's
 // posterior predictive density and its relabelling by whole components:
-// - an exponential from the four operations of IEEE arithmetic alone, so
-//   that a density has the same double on every platform (as LogOf);
 // - one normal component added to a density on a uniform grid, evaluated
 //   only within kNormalReach standard deviations of its mean, by a
 //   multiplicative recurrence restarted from an exact value every
@@ -13,10 +11,6 @@
 #pragma once
 
 #include <cstdint>
-
-// e^x, within about two units in the last place; 0 below -708 (the
-// densities it serves are negligible there), +infinity above 709.7.
-double ExpOf(double x);
 
 constexpr double kNormalReach = 8;     // beyond 8 sd a normal is below 1.3e-14 of its peak
 constexpr int32_t kRecurrenceRun = 32; // points between exact restarts: a drift of at most ~64 ulp
