@@ -74,6 +74,27 @@ bool StashGet(int64_t handle, int32_t n, double* x) {
          std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
 }
 
+// Copies the n values of `handle` into x, keeping them put aside.
+bool StashCopy(int64_t handle, int32_t n, double* x) {
+  if (handle < 0) {
+    std::memcpy(x, stash.block[-1 - handle], static_cast<size_t>(n) * sizeof(double));
+    return true;
+  }
+  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
+         std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
+}
+
+// Writes x[0..n) over the n values of `handle`.
+bool StashReplace(int64_t handle, int32_t n, const double* x) {
+  if (handle < 0) {
+    std::memcpy(stash.block[-1 - handle], x, static_cast<size_t>(n) * sizeof(double));
+    return true;
+  }
+  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
+         std::fwrite(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n) &&
+         std::fseek(stash.file, 0, SEEK_END) == 0;  // the next put appends
+}
+
 /* === Reading the chains === */
 
 uint8_t seriesbuffer[kSampleSeriesMax];  // the series of the chain being read
@@ -326,6 +347,31 @@ bool CountAcross(ChainsStats* s, int32_t k) {
   return ok;
 }
 
+// Relabels count k's sweeps of every chain by whole components against one
+// reference (stats/mixture.h): all the chains' values of the count at once,
+// 3k doubles per sweep of it, written back where they wait.
+bool RelabelAcross(ChainsStats* s, int32_t k) {
+  ChainCount& cc = s->count[k];
+  int64_t total = 0;
+  for (int32_t c = 0; c < s->numchains; ++c) total += cc.sweeps[c];
+  cc.relabel = ComponentRelabel{};
+  if (total == 0) return true;
+  double* values = static_cast<double*>(std::malloc(static_cast<size_t>(3 * k * total) * sizeof(double)));
+  if (values == nullptr) return false;
+  double* v[kStoreRows] = {};
+  for (int32_t j = 1; j <= 3 * k; ++j) v[j] = values + (j - 1) * total;
+  bool ok = true;
+  for (int32_t j = 1; j <= 3 * k && ok; ++j)
+    for (int32_t c = 0, at = 0; c < s->numchains && ok; at += cc.sweeps[c++])
+      if (cc.sweeps[c] > 0) ok = StashCopy(handles[c][k][j], cc.sweeps[c], v[j] + at);
+  if (ok) cc.relabel = RelabelByComponents(v, k, total);
+  for (int32_t j = 1; j <= 3 * k && ok; ++j)
+    for (int32_t c = 0, at = 0; c < s->numchains && ok; at += cc.sweeps[c++])
+      if (cc.sweeps[c] > 0) ok = StashReplace(handles[c][k][j], cc.sweeps[c], v[j] + at);
+  std::free(values);
+  return ok;
+}
+
 /* === The verdict === */
 
 void Consider(Worst* worst, bool larger, int32_t k, int32_t j, double value) {
@@ -400,7 +446,8 @@ bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const
       most = std::max(most, total);
     }
     ok = IndicatorsAcross(stats) && MakeSpace(most);
-    for (int32_t k = 1; k <= stats->numcounts && ok; ++k) ok = CountAcross(stats, k);
+    for (int32_t k = 1; k <= stats->numcounts && ok; ++k)
+      ok = (!options.relabel || RelabelAcross(stats, k)) && CountAcross(stats, k);
     if (!ok) *failure = NoMemory(paths[0]);
   }
   if (ok) Verdict(stats);

@@ -76,6 +76,7 @@ struct ChainCount {
                                      // round, each beyond Monte Carlo error (stats/labels.h), and
                                      // some component's R-hat in that slot is kRhatAgree or more
   bool separates[4] = {};            // slot 1..3: keeps every two components apart in every chain
+  ComponentRelabel relabel;          // with options.relabel: one reference for every chain
 };
 
 // The worst quantity of the verdict: a share of k (j 0) or a parameter.

@@ -264,7 +264,7 @@ const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool o
   if (relabel && orderby) return "--relabel and --order-by exclude each other: each relabels the components";
   if ((mixture || relabel) && plotbins)
     return "--mixture and --relabel exclude --plot-bins: the plot file keeps the sample file's labels and values";
-  if ((mixture || relabel) && folders > 1) return "--mixture and --relabel take one data folder";
+  if (mixture && folders > 1) return "--mixture takes one data folder";
   return nullptr;
 }
 

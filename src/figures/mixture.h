@@ -53,7 +53,8 @@ extern const char kMixtureUsage[];
 // What keeps --mixture (`mixture`) and --relabel (`relabel`) from the other
 // options given, or nullptr: --names (the roles name the slots),
 // --order-by (one relabelling at a time), --plot-bins (the plot file keeps
-// its labels and has no triples), and more than one data folder.
+// its labels and has no triples), and --mixture with more than one data
+// folder.
 const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool orderby, bool plotbins,
                                   int32_t folders);
 

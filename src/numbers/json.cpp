@@ -320,6 +320,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
   }
   Put(m, "],");
   WriteOrders(m, s, cc, k);
+  if (s.options.relabel && cc.total > 0) RelabelField(m, cc.relabel, static_cast<int32_t>(cc.total));
   Put(m, "}");
 }
 
@@ -380,6 +381,7 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   IntField(m, "compared_sweeps", s.shortest);
   Put(m, ",");
   OptionFields(m, s.options);
+  MixtureOptionFields(m, s.options);
   Put(m, ",\n\"verdict\":{");
   Put(m, s.agree ? "\"agree\":true," : "\"agree\":false,");
   IntField(m, "rhats", s.rhats);

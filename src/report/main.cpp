@@ -171,7 +171,8 @@ int PrintInfo(const char* option) {
         "    sweeps and for each k, and the roles name the slots. One folder.\n"
         "--relabel  relabel each count's sweeps by whole components: each sweep's\n"
         "    components matched to a reference by the permutation of least distance,\n"
-        "    the reference re-estimated until it stays; for the report only. One folder.\n"
+        "    the reference (one for every chain) re-estimated until it stays; for the\n"
+        "    report only.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -401,6 +402,7 @@ bool ChainsReport(Failure* failure) {
   StatsOptions how;
   how.numbars = options.bins > 0 ? options.bins : kReportBins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
+  how.relabel = options.relabel;
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
   for (int32_t c = 0; c < options.numfolders; ++c)

@@ -256,3 +256,35 @@ TEST(Mixture, RelabelSaysItsMethodPassesAndShareOnPageAndJson) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mixture, RelabelGivesEveryChainOneReference) {
+  TempDir dir;
+  // Two chains of the same two components, the second in the other order.
+  std::string first = "40\n", second = "40\n";
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<int> noise(0, 999);
+  for (int i = 0; i < 40; ++i) {
+    const std::string a = "0.3 0." + std::to_string(100 + noise(rng) % 900) + " 1\n";
+    const std::string b = "0.7 5." + std::to_string(100 + noise(rng) % 900) + " 2\n";
+    first += "2\n" + a + b;
+    second += "2\n" + b + a;
+  }
+  WriteRun(dir.path / "c1", 2, first);
+  WriteRun(dir.path / "c2", 2, second);
+  RunResult r = RunProgram(REPORT, {"--relabel", "-o", "out.html", "c1", "c2"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string json = ReadFile(dir.path / "out.json");
+  EXPECT_NE(json.find("\"order_by\":null,\"relabel\":true,"), std::string::npos);
+  EXPECT_NE(json.find("\"rounds\":2,\"settled\":true,\"permuted\":40,\"permuted_share\":0.5}"), std::string::npos);
+  EXPECT_EQ(json.find("\"labelling_differs\":[{"), std::string::npos);
+  const std::string page = ReadFile(dir.path / "out.html");
+  EXPECT_NE(page.find("against one reference for every chain"), std::string::npos);
+  // Without it, the chains' labellings differ.
+  r = RunProgram(REPORT, {"-o", "plain.html", "c1", "c2"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(dir.path / "plain.json").find("\"labelling_differs\":[{"), std::string::npos);
+}
+
+}  // namespace
