@@ -384,7 +384,9 @@ void WriteTraces(Markup* m, const ChainsPage& page) {
 
 }  // namespace
 
-int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
+int ChainsPageWrite(FILE* stream, const ChainsPage& page) { return ChainsPageWriteWith(stream, page, nullptr); }
+
+int ChainsPageWriteWith(FILE* stream, const ChainsPage& page, ChainsPageSection extra) {
   Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   const ChainsStats& s = *page.stats;
@@ -401,6 +403,7 @@ int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
   Put(m, "</header>\n");
   WriteShares(m, page);
   WriteTraces(m, page);
+  if (extra != nullptr) extra(m, page);
   for (int32_t k = 1; k <= s.numcounts; ++k)
     if (s.count[k].total > 0) WriteChainsCount(m, page, k);
   WritePageFoot(m, page.version);

@@ -122,7 +122,10 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
                ShortRecord* shortrecord, Failure* failure) {
   SampleSeries read{seriesbuffer, 0};
   if (!SampleRead(path, kmax, shortrecord, failure, &read)) return false;
-  if (SampleHeldFailure(failure)) {
+  if (SampleHeldFailure(failure) ||
+      (options.mixture.weight > 0 && !PredictiveChainBegin(path, seriesbuffer, read.length, stats->numcounts, c,
+                                                           stats->numchains, options.mixture, &stats->predictive,
+                                                           failure))) {
     SampleRelease();
     return false;
   }
@@ -372,6 +375,30 @@ bool RelabelAcross(ChainsStats* s, int32_t k) {
   return ok;
 }
 
+// Each chain's predictive density and the pooled one: each chain's values
+// of each count at once (3k doubles per sweep of it), left where they wait.
+bool PredictiveAcross(ChainsStats* s) {
+  PredictiveChainsGrid(&s->predictive);
+  for (int32_t k = 1; k <= s->numcounts; ++k)
+    for (int32_t c = 0; c < s->numchains; ++c) {
+      const int32_t n = s->count[k].sweeps[c];
+      if (n == 0) continue;
+      double* values = static_cast<double*>(std::malloc(static_cast<size_t>(3 * k) * static_cast<size_t>(n) * sizeof(double)));
+      if (values == nullptr) return false;
+      double* v[kStoreRows] = {};
+      bool ok = true;
+      for (int32_t j = 1; j <= 3 * k && ok; ++j) {
+        v[j] = values + static_cast<int64_t>(j - 1) * n;
+        ok = StashCopy(handles[c][k][j], n, v[j]);
+      }
+      if (ok) PredictiveChainAdd(c, k, v, n, &s->predictive);
+      std::free(values);
+      if (!ok) return false;
+    }
+  PredictiveChainsEnd(s->numchains, &s->predictive);
+  return true;
+}
+
 /* === The verdict === */
 
 void Consider(Worst* worst, bool larger, int32_t k, int32_t j, double value) {
@@ -445,7 +472,7 @@ bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const
       for (int32_t c = 0; c < numchains; ++c) total += stats->count[k].sweeps[c];
       most = std::max(most, total);
     }
-    ok = IndicatorsAcross(stats) && MakeSpace(most);
+    ok = IndicatorsAcross(stats) && MakeSpace(most) && (options.mixture.weight == 0 || PredictiveAcross(stats));
     for (int32_t k = 1; k <= stats->numcounts && ok; ++k)
       ok = (!options.relabel || RelabelAcross(stats, k)) && CountAcross(stats, k);
     if (!ok) *failure = NoMemory(paths[0]);

@@ -97,7 +97,9 @@ struct ChainsStats {
   int32_t rhats = 0;       // quantities with an R-hat
   bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss)
   Worst worstrhat, leastess;
+  ChainsPredictive predictive;  // with options.mixture
 };
+static_assert(kPredictiveChains == kMaxChains, "a predictive density for every chain");
 
 // Reads the sample file of each of the `numchains` runs (paths[c], each of
 // `kmax` >= 1) and fills `stats`: `numbars` bars per parameter, relabelled

@@ -87,8 +87,15 @@ void BadValue(const char* path, int64_t sweep, int32_t k, const SweepCheck& c, F
 }
 
 // Checks every kept sweep; the first bad one in file order fails.
-bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t numcounts, Predictive* p,
-              Failure* failure) {
+// The sweeps whose weights do not sum to 1, and the worst of them.
+struct OffSums {
+  int64_t sweeps = 0;
+  double worstsum = 0;
+  int64_t worstsweep = 0;
+};
+
+bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t numcounts, const MixtureRoles& roles,
+              OffSums* p, Failure* failure) {
   int64_t badsweep = 0, worstsweep = 0;
   SweepCheck bad;
   int32_t badk = 0;
@@ -96,7 +103,7 @@ bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t n
   for (int32_t k = 1; k <= numcounts; ++k) {
     const SampleKept kept = SampleKeptOf(k);
     for (int32_t s = 0; s < kept.numsweeps; ++s) {
-      const SweepCheck c = CheckSweep(kept, s, p->roles);
+      const SweepCheck c = CheckSweep(kept, s, roles);
       if (c.what != nullptr) {
         const int64_t sweep = RunSweep(series, length, k, s);
         if (badsweep == 0 || sweep < badsweep) {
@@ -108,7 +115,7 @@ bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t n
       }
       const double off = c.sum > 1 ? c.sum - 1 : 1 - c.sum;
       if (!(off > kWeightSumSlack)) continue;
-      ++p->offsweeps;
+      ++p->sweeps;
       if (off > worst) {
         worst = off;
         p->worstsum = c.sum;
@@ -120,7 +127,7 @@ bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t n
     BadValue(path, badsweep, badk, bad, failure);
     return false;
   }
-  if (p->offsweeps > 0)
+  if (p->sweeps > 0)
     p->worstsweep = RunSweep(series, length, static_cast<int32_t>(worstsweep >> 32),
                              static_cast<int32_t>(worstsweep & 0xffffffff));
   return true;
@@ -128,26 +135,28 @@ bool CheckAll(const char* path, const uint8_t* series, int32_t length, int32_t n
 
 /* === The grid === */
 
-// The sweeps of the whole run's band, spread evenly in file order.
-void PickBandSweeps(const uint8_t* series, int32_t length) {
-  const int32_t m = std::min(length, kBandSweeps);
+// m sweeps of a run's band, spread evenly over its sweeps in file order,
+// into picks[first..first + m) with rows first.., sorted by count, their
+// places in pickfrom.
+void PickBandSweeps(const uint8_t* series, int32_t length, int32_t m, int32_t first) {
   int32_t seen[kMaxComps + 1] = {};
   int32_t next = 0;
   for (int32_t i = 0; i < length && next < m; ++i) {
     const int32_t k = series[i];
     if (i == static_cast<int32_t>(int64_t{next} * length / m)) {
-      picks[next] = {k, seen[k], next};
+      picks[first + next] = {k, seen[k], first + next};
       ++next;
     }
     ++seen[k];
   }
-  std::stable_sort(picks, picks + m, [](const Pick& a, const Pick& b) { return a.k < b.k; });
+  Pick* const p = picks + first;
+  std::stable_sort(p, p + m, [](const Pick& a, const Pick& b) { return a.k < b.k; });
   int32_t at = 0;
   for (int32_t k = 1; k <= kMaxComps + 1; ++k) {
-    while (at < m && picks[at].k < k) ++at;
-    pickfrom[k] = at;
+    while (at < m && p[at].k < k) ++at;
+    pickfrom[k] = first + at;
   }
-  pickfrom[0] = 0;
+  pickfrom[0] = first;
 }
 
 // The value below which (or, `high`, above which) a share `share` of the
@@ -166,11 +175,13 @@ double WeightedEnd(End* ends, int32_t n, double share, bool high) {
   return ends[n - 1].at;
 }
 
-// The grid over the band's sweeps' components.
-void ChooseGrid(int32_t m, Predictive* p) {
-  const MixtureRoles& r = p->roles;
-  int32_t n = 0;
-  for (int32_t i = 0; i < m; ++i) {
+int32_t numends = 0;
+
+// Takes the ends of the components of picks[first..first + m), each
+// weighted by its share of its sweep's weights times `each`.
+void TakeEnds(const MixtureRoles& r, int32_t first, int32_t m, double each) {
+  int32_t& n = numends;
+  for (int32_t i = first; i < first + m; ++i) {
     const SampleKept kept = SampleKeptOf(picks[i].k);
     double sum = 0;
     for (int32_t c = 0; c < kept.numcomps; ++c) sum += SampleKeptValue(kept, picks[i].sweep, 3 * c + r.weight - 1);
@@ -179,30 +190,55 @@ void ChooseGrid(int32_t m, Predictive* p) {
       const double mean = SampleKeptValue(kept, picks[i].sweep, 3 * c + r.mean - 1);
       const double v = SampleKeptValue(kept, picks[i].sweep, 3 * c + r.spread - 1);
       const double sd = r.sd ? v : std::sqrt(v);
-      lowends[n] = {mean - 4 * sd, w};
-      highends[n] = {mean + 4 * sd, w};
+      lowends[n] = {mean - 4 * sd, w * each};
+      highends[n] = {mean + 4 * sd, w * each};
       ++n;
     }
   }
-  const double lo = WeightedEnd(lowends, n, 0.001, false);
-  double hi = WeightedEnd(highends, n, 0.001, true);
+}
+
+// The grid over the ends taken: x[i] = x[0] + i step.
+void ChooseGrid(double* x, double* step) {
+  const double lo = WeightedEnd(lowends, numends, 0.001, false);
+  double hi = WeightedEnd(highends, numends, 0.001, true);
   if (!(lo < hi)) hi = lo + 1;
-  p->step = (hi - lo) / (kGridPoints - 1);
-  for (int32_t i = 0; i < kGridPoints; ++i) p->x[i] = lo + i * p->step;
+  *step = (hi - lo) / (kGridPoints - 1);
+  for (int32_t i = 0; i < kGridPoints; ++i) x[i] = lo + i * *step;
 }
 
 /* === The densities === */
 
-// Adds sweep i's (from 1) normal mixture to f.
-void AddSweep(const SampleRows& rows, int32_t i, const Predictive& p, double* f) {
-  const MixtureRoles& r = p.roles;
-  const int32_t k = rows.numcomps;
+// Adds sweep i's normal mixture (k components, parameter j at v[j][i]) to f
+// on the grid from x0 by step.
+void AddSweep(double* const* v, int32_t k, int32_t i, const MixtureRoles& r, double x0, double step, double* f) {
   double sum = 0;
-  for (int32_t c = 0; c < k; ++c) sum += rows.row[3 * c + r.weight][i];
+  for (int32_t c = 0; c < k; ++c) sum += v[3 * c + r.weight][i];
   for (int32_t c = 0; c < k; ++c) {
-    const double v = rows.row[3 * c + r.spread][i];
-    AddNormal(f, kGridPoints, p.x[0], p.step, rows.row[3 * c + r.weight][i] / sum, rows.row[3 * c + r.mean][i],
-              r.sd ? v : std::sqrt(v));
+    const double spread = v[3 * c + r.spread][i];
+    AddNormal(f, kGridPoints, x0, step, v[3 * c + r.weight][i] / sum, v[3 * c + r.mean][i],
+              r.sd ? spread : std::sqrt(spread));
+  }
+}
+
+// Adds n sweeps of count k (v as AddSweep's) to `sum`: the count's own band
+// sweeps (`own` of them spread evenly, their densities into ownband, none
+// for 0) and the run's (picks[pickfrom[k]..pickfrom[k + 1]), into allband).
+void AddSweeps(double* const* v, int32_t k, int32_t n, int32_t own, const MixtureRoles& r, double x0, double step,
+               double* sum) {
+  int32_t nextown = 0, nextall = pickfrom[k];
+  double f[kGridPoints];
+  for (int32_t s = 0; s < n; ++s) {
+    const bool mine = nextown < own && s == static_cast<int32_t>(int64_t{nextown} * n / own);
+    const bool all = nextall < pickfrom[k + 1] && picks[nextall].sweep == s;
+    if (!mine && !all) {  // most sweeps: straight into the sum
+      AddSweep(v, k, s, r, x0, step, sum);
+      continue;
+    }
+    std::fill(f, f + kGridPoints, 0.0);
+    AddSweep(v, k, s, r, x0, step, f);
+    for (int32_t g = 0; g < kGridPoints; ++g) sum[g] += f[g];
+    if (mine) std::copy(f, f + kGridPoints, countband[nextown++]);
+    if (all) std::copy(f, f + kGridPoints, allband[picks[nextall++].row]);
   }
 }
 
@@ -258,13 +294,11 @@ const char kMixtureUsage[] =
     "--mixture takes the three slots' roles separated by commas: weight, mean, and variance or sd, each once, "
     "as in --mixture weight,mean,variance";
 
-const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool orderby, bool plotbins,
-                                  int32_t folders) {
+const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool orderby, bool plotbins) {
   if (mixture && names) return "--mixture and --names exclude each other: the roles name the slots";
   if (relabel && orderby) return "--relabel and --order-by exclude each other: each relabels the components";
   if ((mixture || relabel) && plotbins)
     return "--mixture and --relabel exclude --plot-bins: the plot file keeps the sample file's labels and values";
-  if (mixture && folders > 1) return "--mixture takes one data folder";
   return nullptr;
 }
 
@@ -278,10 +312,17 @@ bool PredictiveBegin(const char* path, const uint8_t* series, int32_t length, in
                      const MixtureRoles& roles, Predictive* p, Failure* failure) {
   *p = Predictive{};
   p->roles = roles;
-  if (!CheckAll(path, series, length, numcounts, p, failure)) return false;
+  OffSums off;
+  if (!CheckAll(path, series, length, numcounts, roles, &off, failure)) return false;
+  p->offsweeps = off.sweeps;
+  p->worstsum = off.worstsum;
+  p->worstsweep = off.worstsweep;
   if (length == 0) return true;
-  PickBandSweeps(series, length);
-  ChooseGrid(std::min(length, kBandSweeps), p);
+  const int32_t m = std::min(length, kBandSweeps);
+  PickBandSweeps(series, length, m, 0);
+  numends = 0;
+  TakeEnds(roles, 0, m, 1.0);
+  ChooseGrid(p->x, &p->step);
   p->made = true;
   return true;
 }
@@ -292,21 +333,9 @@ void PredictiveAdd(const SampleRows& rows, Predictive* p) {
   DensityBand& d = p->byk[k];
   d.sweeps = n;
   const int32_t m = std::min(n, kBandSweeps);
-  int32_t nextown = 0, nextall = pickfrom[k];
-  double f[kGridPoints];
-  for (int32_t s = 0; s < n; ++s) {
-    const bool own = nextown < m && s == static_cast<int32_t>(int64_t{nextown} * n / m);
-    const bool all = nextall < pickfrom[k + 1] && picks[nextall].sweep == s;
-    if (!own && !all) {  // most sweeps: straight into the sum
-      AddSweep(rows, s + 1, *p, d.density);
-      continue;
-    }
-    std::fill(f, f + kGridPoints, 0.0);
-    AddSweep(rows, s + 1, *p, f);
-    for (int32_t g = 0; g < kGridPoints; ++g) d.density[g] += f[g];
-    if (own) std::copy(f, f + kGridPoints, countband[nextown++]);
-    if (all) std::copy(f, f + kGridPoints, allband[picks[nextall++].row]);
-  }
+  double* v[kStoreRows] = {};
+  for (int32_t j = 1; j <= 3 * k; ++j) v[j] = rows.row[j] + 1;  // entry 0 unused
+  AddSweeps(v, k, n, m, p->roles, p->x[0], p->step, d.density);
   for (int32_t g = 0; g < kGridPoints; ++g) {
     p->all.density[g] += d.density[g];  // the run's sum, divided at the end
     d.density[g] /= n;
@@ -319,4 +348,61 @@ void PredictiveEnd(Predictive* p) {
   if (!p->made) return;
   for (int32_t g = 0; g < kGridPoints; ++g) p->all.density[g] /= static_cast<double>(p->all.sweeps);
   Band(allband, static_cast<int32_t>(std::min<int64_t>(p->all.sweeps, kBandSweeps)), &p->all);
+}
+
+/* === Chains === */
+
+namespace {
+
+// Each chain's band sweeps: picks[chainfirst[c]..chainfirst[c + 1]), sorted
+// by count, with their places by count.
+int32_t chainfirst[kPredictiveChains + 1];
+int32_t chainpickfrom[kPredictiveChains][kMaxComps + 2];
+
+}  // namespace
+
+bool PredictiveChainBegin(const char* path, const uint8_t* series, int32_t length, int32_t numcounts, int32_t c,
+                          int32_t chains, const MixtureRoles& roles, ChainsPredictive* p, Failure* failure) {
+  if (c == 0) {
+    *p = ChainsPredictive{};
+    p->roles = roles;
+    numends = 0;
+    chainfirst[0] = 0;
+  }
+  OffSums off;
+  if (!CheckAll(path, series, length, numcounts, roles, &off, failure)) return false;
+  p->offsweeps[c] = off.sweeps;
+  p->worstsum[c] = off.worstsum;
+  p->worstsweep[c] = off.worstsweep;
+  p->sweeps[c] = length;
+  const int32_t m = std::min(length, kBandSweeps / chains);
+  PickBandSweeps(series, length, m, chainfirst[c]);
+  std::copy(pickfrom, pickfrom + kMaxComps + 2, chainpickfrom[c]);
+  TakeEnds(roles, chainfirst[c], m, m > 0 ? static_cast<double>(length) / m : 0.0);
+  chainfirst[c + 1] = chainfirst[c] + m;
+  return true;
+}
+
+void PredictiveChainsGrid(ChainsPredictive* p) {
+  if (numends == 0) return;
+  ChooseGrid(p->x, &p->step);
+  p->made = true;
+}
+
+void PredictiveChainAdd(int32_t c, int32_t k, double* const* v, int32_t n, ChainsPredictive* p) {
+  if (!p->made) return;
+  std::copy(chainpickfrom[c], chainpickfrom[c] + kMaxComps + 2, pickfrom);
+  AddSweeps(v, k, n, 0, p->roles, p->x[0], p->step, p->density[c]);
+}
+
+void PredictiveChainsEnd(int32_t chains, ChainsPredictive* p) {
+  if (!p->made) return;
+  DensityBand& d = p->pooled;
+  for (int32_t c = 0; c < chains; ++c) {
+    d.sweeps += p->sweeps[c];
+    for (int32_t g = 0; g < kGridPoints; ++g) d.density[g] += p->density[c][g];
+    for (int32_t g = 0; g < kGridPoints; ++g) p->density[c][g] /= static_cast<double>(p->sweeps[c]);
+  }
+  for (int32_t g = 0; g < kGridPoints; ++g) d.density[g] /= static_cast<double>(d.sweeps);
+  Band(allband, chainfirst[chains], &d);
 }

@@ -53,10 +53,8 @@ extern const char kMixtureUsage[];
 // What keeps --mixture (`mixture`) and --relabel (`relabel`) from the other
 // options given, or nullptr: --names (the roles name the slots),
 // --order-by (one relabelling at a time), --plot-bins (the plot file keeps
-// its labels and has no triples), and --mixture with more than one data
-// folder.
-const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool orderby, bool plotbins,
-                                  int32_t folders);
+// its labels and has no triples).
+const char* MixtureOptionsProblem(bool mixture, bool relabel, bool names, bool orderby, bool plotbins);
 
 // The name of slot s (1..3) under `roles`.
 const char* RoleName(const MixtureRoles& roles, int32_t s);
@@ -79,6 +77,39 @@ struct Predictive {
   double worstsum = 0;             // the sum farthest from 1 of those
   int64_t worstsweep = 0;          // its sweep, from 1 in file order
 };
+
+// Chains compared (figures/chains.h): each chain's density, and the pooled
+// one with its band, on one grid chosen from every chain's band sweeps:
+// each chain gives kBandSweeps / chains of them, spread evenly over it,
+// each standing for its share of the chain's sweeps.
+constexpr int32_t kPredictiveChains = 16;
+struct ChainsPredictive {
+  bool made = false;
+  MixtureRoles roles;
+  double x[kGridPoints] = {};
+  double step = 0;
+  DensityBand pooled;
+  int64_t sweeps[kPredictiveChains] = {};
+  double density[kPredictiveChains][kGridPoints] = {};  // each chain's
+  int64_t offsweeps[kPredictiveChains] = {};  // as Predictive's, per chain
+  double worstsum[kPredictiveChains] = {};
+  int64_t worstsweep[kPredictiveChains] = {};
+};
+
+// After a successful read of chain c of `chains`, before its selections:
+// checks its kept sweeps and takes its band sweeps' ends for the grid.
+bool PredictiveChainBegin(const char* path, const uint8_t* series, int32_t length, int32_t numcounts, int32_t c,
+                          int32_t chains, const MixtureRoles& roles, ChainsPredictive* p, Failure* failure);
+
+// Once every chain is read: the grid from every chain's band sweeps.
+void PredictiveChainsGrid(ChainsPredictive* p);
+
+// Adds chain c's n sweeps of count k: value of parameter j (1..3k) of
+// sweep i (from 0, the chain's own order) at v[j][i].
+void PredictiveChainAdd(int32_t c, int32_t k, double* const* v, int32_t n, ChainsPredictive* p);
+
+// Each chain's density, the pooled one and its band, once all are added.
+void PredictiveChainsEnd(int32_t chains, ChainsPredictive* p);
 
 // After a successful read, before any selection: checks every kept sweep of
 // counts 1..numcounts, whose counts in file order are series[0..length),

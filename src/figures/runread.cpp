@@ -26,18 +26,6 @@ void Warn(const RunReading& how, const char* path, const char* warning, const ch
   PageNote(notes, note);
 }
 
-// The one note on the sweeps whose weights do not sum to 1.
-void NoteWeightSums(const RunReading& how, const char* path, const Predictive& p, PageNotes* notes) {
-  char sum[32] = {};
-  std::to_chars(sum, sum + sizeof sum - 1, p.worstsum);  // shortest exact text, whatever the locale
-  char note[kPageNoteCap];
-  std::snprintf(note, sizeof note,
-                "The weights of %lld sweeps sum to other than 1 by more than 1e-6, the farthest to %s (sweep "
-                "%lld); the predictive density divides each sweep's weights by their sum.",
-                static_cast<long long>(p.offsweeps), sum, static_cast<long long>(p.worstsweep));
-  Warn(how, path, note + 4, note, notes);
-}
-
 // The sweeps of each count, from Init.d and 1.Par, when both are there.
 bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, SweepStats* stats, PageNotes* notes,
                  Failure* failure) {
@@ -64,7 +52,8 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   options.mixture = how.mixture;
   if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure)) return false;
   if (shortrecord.seen) WarnShortRecord(how.program, files.sample, shortrecord, notes);
-  if (stats->predictive.offsweeps > 0) NoteWeightSums(how, files.sample, stats->predictive, notes);
+  const Predictive& p = stats->predictive;
+  WarnWeightSums(how.program, files.sample, p.offsweeps, p.worstsum, p.worstsweep, notes);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = stats->count[k].numsweeps;
   page.stats = stats;
   return true;
@@ -190,4 +179,18 @@ void WarnShortRecord(const char* program, const char* path, const ShortRecord& s
   SampleWarnShortRecord(program, path, shortrecord);
   SampleShortRecordText(path, shortrecord, text, sizeof text);
   PageNote(notes, text);
+}
+
+void WarnWeightSums(const char* program, const char* path, int64_t sweeps, double worstsum, int64_t worstsweep,
+                    PageNotes* notes) {
+  if (sweeps == 0) return;
+  char sum[32] = {};
+  std::to_chars(sum, sum + sizeof sum - 1, worstsum);  // shortest exact text, whatever the locale
+  char note[kPageNoteCap];
+  std::snprintf(note, sizeof note,
+                "The weights of %lld sweeps of %s sum to other than 1 by more than 1e-6, the farthest to %s (sweep "
+                "%lld); the predictive density divides each sweep's weights by their sum.",
+                static_cast<long long>(sweeps), path, sum, static_cast<long long>(worstsweep));
+  PlatformPrintText(stderr, "%s: warning: %s\n", program, note + 4);
+  PageNote(notes, note);
 }

@@ -49,3 +49,10 @@ bool ChainsKmax(const char* const* inits, const char* const* samples, int32_t nu
 // The warning about a cut-off last record of the sample file at `path`:
 // the same text on standard error (naming `program`) and in `notes`.
 void WarnShortRecord(const char* program, const char* path, const ShortRecord& shortrecord, PageNotes* notes);
+
+// The one warning about the sweeps whose weights do not sum to 1 (`sweeps`
+// of them, the worst summing to `worstsum`, in sweep `worstsweep`) of the
+// sample file at `path`: on standard error (naming `program`) and in
+// `notes`; nothing for none.
+void WarnWeightSums(const char* program, const char* path, int64_t sweeps, double worstsum, int64_t worstsweep,
+                    PageNotes* notes);

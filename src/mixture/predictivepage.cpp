@@ -2,7 +2,9 @@
 // k, and the method in words.
 #include "mixture/predictivepage.h"
 
+#include "comparison/chainpieces.h"
 #include "drawing/axes.h"
+#include "drawing/barlines.h"
 #include "drawing/frame.h"
 
 #include <cstdio>
@@ -76,24 +78,29 @@ double Highest(const Predictive& p) {
   return top > 0 ? top * 1.05 : 1;
 }
 
-void WriteMethod(Markup* m, const Predictive& p) {
+void WriteMethod(Markup* m, const MixtureRoles& roles, const double* x, const DensityBand& all, bool chains) {
   Put(m, "<p class=\"method\">The posterior predictive density: the mean over ");
-  PutGrouped(m, p.all.sweeps);
+  PutGrouped(m, all.sweeps);
   Put(m, " sweeps of each sweep&#8217;s normal mixture, the sum over its components j of (w<sub>j</sub> / "
          "&#931; w) N(x; mean<sub>j</sub>, ");
-  Put(m, p.roles.sd ? "sd<sub>j</sub><sup>2</sup>" : "variance<sub>j</sub>");
-  Put(m, "), over every k and for each k; it needs no labels, so label switching cannot spoil it. The band "
-         "runs from the 2.5% to the 97.5% quantile, point by point, of the densities of ");
-  PutGrouped(m, p.all.bandsweeps);
-  Put(m, " sweeps spread evenly over the run (of each k, of at most ");
-  PutGrouped(m, kBandSweeps);
-  Put(m, " spread evenly over its sweeps), so that the memory stays bounded; the mean uses every sweep. "
-         "The grid: ");
+  Put(m, roles.sd ? "sd<sub>j</sub><sup>2</sup>" : "variance<sub>j</sub>");
+  Put(m, chains ? "), of all the chains pooled and of each chain; it needs no labels, so label switching cannot "
+                  "spoil it. The band runs from the 2.5% to the 97.5% quantile, point by point, of the densities of "
+                : "), over every k and for each k; it needs no labels, so label switching cannot spoil it. The band "
+                  "runs from the 2.5% to the 97.5% quantile, point by point, of the densities of ");
+  PutGrouped(m, all.bandsweeps);
+  Put(m, chains ? " sweeps spread evenly over the chains, an equal number from each"
+                : " sweeps spread evenly over the run (of each k, of at most ");
+  if (!chains) {
+    PutGrouped(m, kBandSweeps);
+    Put(m, " spread evenly over its sweeps)");
+  }
+  Put(m, ", so that the memory stays bounded; the mean uses every sweep. The grid: ");
   PutInt(m, kGridPoints);
   Put(m, " points from ");
-  PutExact(m, p.x[0]);
+  PutExact(m, x[0]);
   Put(m, " to ");
-  PutExact(m, p.x[kGridPoints - 1]);
+  PutExact(m, x[kGridPoints - 1]);
   Put(m, ", where 99.9% of the mixtures&#8217; weight lies within 4 sd of the components&#8217; means.</p>\n");
 }
 
@@ -104,7 +111,7 @@ void WritePredictiveSection(Markup* m, const Page& page) {
   const Predictive& p = page.stats->predictive;
   Put(m, "<section id=\"predictive\">\n<h2>The mixture: posterior predictive density ");
   EndCountHeading(m);
-  WriteMethod(m, p);
+  WriteMethod(m, p.roles, p.x, p.all, false);
   Axes a = kWideArea;
   a.xlo = p.x[0];
   a.xhi = p.x[kGridPoints - 1];
@@ -133,4 +140,39 @@ void WritePredictiveSection(Markup* m, const Page& page) {
     Put(m, "</figure>\n");
   }
   Put(m, "</div>\n</section>\n");
+}
+
+void WriteChainsPredictiveSection(Markup* m, const ChainsPage& page) {
+  if (page.stats == nullptr || !page.stats->predictive.made) return;
+  const ChainsPredictive& p = page.stats->predictive;
+  Put(m, "<section id=\"predictive\">\n<h2>The mixture: posterior predictive density ");
+  EndCountHeading(m);
+  WriteMethod(m, p.roles, p.x, p.pooled, true);
+  WriteChainLegend(m, page, true);
+  Axes a = kWideArea;
+  a.xlo = p.x[0];
+  a.xhi = p.x[kGridPoints - 1];
+  double top = 0;
+  for (int32_t i = 0; i < kGridPoints; ++i) {
+    top = p.pooled.hi[i] > top ? p.pooled.hi[i] : top;
+    for (int32_t c = 0; c < page.stats->numchains; ++c) top = p.density[c][i] > top ? p.density[c][i] : top;
+  }
+  a.yhi = top > 0 ? top * 1.05 : 1;
+  OpenDensityDrawing(m, "predictive", kWideW, kWideH, a, "Posterior predictive density of the chains pooled, "
+                     "with its 95% band, and of each chain", "x (the data's scale, as the components' means)");
+  DrawYTitle(m, a, nullptr, 16, "density");
+  DrawDensity(m, a, p.x, p.pooled, "#4a5563");
+  for (int32_t c = 0; c < page.stats->numchains; ++c) {
+    char cls[kLineClassCap];
+    LineClass(c + 1, cls);
+    Tag(m, "path");
+    Attr(m, "class", cls);
+    AttrInt(m, "data-chain", c + 1);
+    Put(m, " d=\"");
+    PutCurve(m, a, p.x, p.density[c], true);
+    Put(m, "\"");
+    EndEmpty(m);
+  }
+  CloseLine(m, "svg");
+  Put(m, "</section>\n");
 }

@@ -409,7 +409,9 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
     NumberField(m, "tau", e.state == EssState::Ok ? e.tau : NAN);
     Put(m, "}");
   }
-  Put(m, "]}\n");
+  Put(m, "]");
+  ChainsPredictiveField(m, s.predictive, s.numchains);
+  Put(m, "}\n");
   return MarkupEnd(&markup);
 }
 

@@ -85,3 +85,20 @@ void PredictiveField(Markup* m, const Predictive& p) {
   }
   Put(m, "]}");
 }
+
+void ChainsPredictiveField(Markup* m, const ChainsPredictive& p, int32_t chains) {
+  if (!p.made) return;
+  Put(m, ",\n\"predictive\":{\"x\":");
+  Values(m, p.x);
+  Put(m, ",");
+  BandFields(m, p.pooled);
+  Put(m, ",\"chains\":[");
+  for (int32_t c = 0; c < chains; ++c) {
+    Put(m, c > 0 ? ",\n{\"sweeps\":" : "\n{\"sweeps\":");
+    PutInt(m, p.sweeps[c]);
+    Put(m, ",\"density\":");
+    Values(m, p.density[c]);
+    Put(m, "}");
+  }
+  Put(m, "]}");
+}

@@ -25,3 +25,8 @@ void RelabelField(Markup* m, const ComponentRelabel& r, int32_t n);
 
 // The "predictive" field with its leading comma; none when not made.
 void PredictiveField(Markup* m, const Predictive& p);
+
+// The comparison's "predictive" field with its leading comma, none when not
+// made: {"x","sweeps","band_sweeps","density","lo","hi" (pooled),
+// "chains":[{"sweeps","density"}]} in the folders' order.
+void ChainsPredictiveField(Markup* m, const ChainsPredictive& p, int32_t chains);

@@ -168,7 +168,8 @@ int PrintInfo(const char* option) {
         "--mixture ROLES  the slots are a normal mixture's: ROLES names them in order,\n"
         "    weight, mean, and variance or sd, e.g. --mixture weight,mean,variance; the\n"
         "    page adds the posterior predictive density with its 95%% band, over all\n"
-        "    sweeps and for each k, and the roles name the slots. One folder.\n"
+        "    sweeps and for each k (with chains, each chain's and the pooled one), and\n"
+        "    the roles name the slots.\n"
         "--relabel  relabel each count's sweeps by whole components: each sweep's\n"
         "    components matched to a reference by the permutation of least distance,\n"
         "    the reference (one for every chain) re-estimated until it stays; for the\n"
@@ -285,7 +286,7 @@ int TakeOptions(int argc, char** argv) {
     return UsageError(kProgram, "--order-by and --plot-bins exclude each other: the plot file keeps the sample "
                       "file's labels", kUsage);
   if (const char* problem = MixtureOptionsProblem(options.mixture.weight > 0, options.relabel, options.names,
-                                                  options.orderby != nullptr, options.plotbins, folders))
+                                                  options.orderby != nullptr, options.plotbins))
     return UsageError(kProgram, problem, kUsage);
   if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
     return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
@@ -403,16 +404,23 @@ bool ChainsReport(Failure* failure) {
   how.numbars = options.bins > 0 ? options.bins : kReportBins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   how.relabel = options.relabel;
+  how.mixture = options.mixture;
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure)) return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
     if (shortrecord[c].seen) WarnShortRecord(kProgram, Chain1Par[c], shortrecord[c], &notes);
+  for (int32_t c = 0; c < options.numfolders; ++c)
+    WarnWeightSums(kProgram, Chain1Par[c], chainsstats.predictive.offsweeps[c], chainsstats.predictive.worstsum[c],
+                   chainsstats.predictive.worstsweep[c], &notes);
   chainspage.version = kVersion;
   for (int s = 0; s < 3; ++s) chainspage.slotnames[s] = page.slotnames[s];
   chainspage.stats = &chainsstats;
   chainspage.notes = &notes;
   return WriteResults({ChainsPagePath, "the comparison"}, {ChainsJsonPath, "the comparison's numbers"},
-                      [](FILE* stream) { return ChainsPageWrite(stream, chainspage); },
+                      [](FILE* stream) {
+                        return ChainsPageWriteWith(stream, chainspage,
+                                                   options.mixture.weight > 0 ? WriteChainsPredictiveSection : nullptr);
+                      },
                       [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);
 }
 

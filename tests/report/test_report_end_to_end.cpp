@@ -145,7 +145,6 @@ TEST(Report, CommandLine) {
        "--relabel and --order-by exclude each other"},
       {"--mixture and --plot-bins", {"--plot-bins", "--mixture", "weight,mean,variance", "d"}, 2, "",
        "exclude --plot-bins"},
-      {"--mixture with two folders", {"--mixture", "weight,mean,sd", "d", "d2"}, 2, "", "--mixture takes one data folder"},
       {"--help tells of the mixture", {"--help"}, 0, "--mixture ROLES  the slots are a normal mixture's", ""},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
       {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},

@@ -224,8 +224,9 @@ TEST(Mixture, WeightsThatDoNotSumToOneAreNotedOnce) {
   MixtureRun(dir.path, "4\n1\n1 0 1\n2\n0.25 0 1\n0.25 3 1\n1\n1.2 0 1\n2\n0.5 0 1\n0.5000005 3 1\n");
   RunResult r = RunProgram(REPORT, {"--mixture", "weight,mean,variance", "d"}, dir.path);
   EXPECT_EQ(r.status, 0);
-  const std::string note = "weights of 2 sweeps sum to other than 1 by more than 1e-6, the farthest to 0.5 (sweep 2)";
-  EXPECT_EQ(r.err, "parhistos-report: warning: d/1.Par: " + note +
+  const std::string note =
+      "weights of 2 sweeps of d/1.Par sum to other than 1 by more than 1e-6, the farthest to 0.5 (sweep 2)";
+  EXPECT_EQ(r.err, "parhistos-report: warning: " + note +
                        "; the predictive density divides each sweep's weights by their sum.\n");
   const std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
   EXPECT_NE(json.find("\"warnings\":[\"The " + note), std::string::npos);
