@@ -58,7 +58,7 @@ TEST(Mixture, AddNormalGivesTheDirectValuesWithinReach) {
     for (int i = 0; i < 256; ++i) {
       const double z = (c.x0 + i * c.h - c.mean) / c.sd;
       const double want = peak * std::exp(-0.5 * z * z);
-      EXPECT_NEAR(f[i], want, 1e-12 * want + 2e-14 * peak) << "point " << i;
+      EXPECT_NEAR(f[static_cast<size_t>(i)], want, 1e-12 * want + 2e-14 * peak) << "point " << i;
     }
   }
 }
