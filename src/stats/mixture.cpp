@@ -118,6 +118,7 @@ void AssignLeast(const double* cost, int32_t k, int32_t* slot) {
       double delta = kInfinity;
       for (int32_t j = 1; j <= k; ++j) {
         if (used[j]) continue;
+        if (j1 == 0) j1 = j;  // a free slot even where no cost is finite: the loop always ends
         const double reduced = cost[(i0 - 1) * k + (j - 1)] - u[i0] - v[j];
         if (reduced < least[j]) {
           least[j] = reduced;
