@@ -4,8 +4,9 @@
 #include "numbers/pagetext.h"
 
 const char kRelabelMethod[] =
-    "whole components: each sweep's permutation of least total squared distance to a reference, the slots "
-    "divided by their sd (Hungarian method), the reference re-estimated as each label's mean until it stays";
+    "whole components: each sweep's permutation of least total squared distance to a reference (Hungarian "
+    "method), each slot divided by its spread about it, the reference and spreads re-estimated from the "
+    "relabelled sweeps until they stay";
 
 namespace {
 

@@ -13,22 +13,31 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The standardised values of sweep i: x[c][s] = component c's slot s times
-// inv[s].
+// The values of sweep i: x[c][s] = component c's slot s times inv[s].
 void Standardised(double* const* param, int32_t k, int64_t i, const double* inv, double (*x)[3]) {
   for (int32_t c = 0; c < k; ++c)
     for (int32_t s = 0; s < 3; ++s) x[c][s] = param[3 * c + s + 1][i] * inv[s];
 }
 
-// The label of each of a sweep's components (x, standardised) nearest the
-// reference `ref` as a whole: slot[c] for component c.
-void AssignSweep(const double (*x)[3], const double (*ref)[3], int32_t k, int32_t* slot) {
+constexpr double kOnes[3] = {1, 1, 1};
+
+// ref[l][s] times inv[s], into r.
+void Scaled(const double (*ref)[3], int32_t k, const double* inv, double (*r)[3]) {
+  for (int32_t l = 0; l < k; ++l)
+    for (int32_t s = 0; s < 3; ++s) r[l][s] = ref[l][s] * inv[s];
+}
+
+// The label of each of a sweep's components x nearest the scaled reference
+// r as a whole, each slot s scaled by inv[s]: slot[c] for component c.
+void AssignScaled(const double (*x)[3], const double (*r)[3], int32_t k, const double* inv, int32_t* slot) {
+  double y[kAssignMax][3];
+  Scaled(x, k, inv, y);
   double cost[kAssignMax * kAssignMax];
   for (int32_t c = 0; c < k; ++c)
     for (int32_t l = 0; l < k; ++l) {
       double sum = 0;
       for (int32_t s = 0; s < 3; ++s) {
-        const double d = x[c][s] - ref[l][s];
+        const double d = y[c][s] - r[l][s];
         sum += d * d;
       }
       cost[c * k + l] = sum;
@@ -154,19 +163,25 @@ ComponentRelabel RelabelByComponents(double* const* param, int32_t k, int64_t n)
     out.settled = true;
     return out;
   }
-  double inv[3];
+  double inv[3], floor[3];
   SlotScales(param, k, n, inv);
-  double ref[kAssignMax][3], x[kAssignMax][3];
-  Standardised(param, k, n / 2, inv, ref);
+  for (int32_t s = 0; s < 3; ++s) floor[s] = inv[s] > 0 ? 1e-12 / (inv[s] * inv[s]) : 0.0;
+  double ref[kAssignMax][3], x[kAssignMax][3], r[kAssignMax][3];
+  Standardised(param, k, n / 2, kOnes, ref);  // the middle sweep, as it is
   int32_t slot[kAssignMax];
   while (out.rounds < kRelabelRounds) {
     ++out.rounds;
-    double sum[kAssignMax][3] = {};
+    double sum[kAssignMax][3] = {}, squares[3] = {};
+    Scaled(ref, k, inv, r);
     for (int64_t i = 0; i < n; ++i) {
-      Standardised(param, k, i, inv, x);
-      AssignSweep(x, ref, k, slot);
+      Standardised(param, k, i, kOnes, x);
+      AssignScaled(x, r, k, inv, slot);
       for (int32_t c = 0; c < k; ++c)
-        for (int32_t s = 0; s < 3; ++s) sum[slot[c]][s] += x[c][s];
+        for (int32_t s = 0; s < 3; ++s) {
+          const double d = x[c][s] - ref[slot[c]][s];
+          sum[slot[c]][s] += x[c][s];
+          squares[s] += d * d;
+        }
     }
     bool same = true;
     for (int32_t l = 0; l < k; ++l)
@@ -175,21 +190,42 @@ ComponentRelabel RelabelByComponents(double* const* param, int32_t k, int64_t n)
         same = same && mean == ref[l][s];
         ref[l][s] = mean;
       }
+    // Each slot's scale: its spread about the labels' reference, so that a
+    // slot whose components lie far apart (the means) is not flattened by
+    // that very distance; never below 1e-6 of its spread over the count.
+    for (int32_t s = 0; s < 3; ++s) {
+      const double spread = squares[s] / (static_cast<double>(n) * k);
+      const double scale = inv[s] > 0 ? 1 / std::sqrt(spread > floor[s] ? spread : floor[s]) : 0.0;
+      same = same && scale == inv[s];
+      inv[s] = scale;
+    }
     if (same) {
       out.settled = true;
       break;
     }
   }
-  // Each sweep in the order of the reference: label l gets the component
-  // assigned to it.
+  // The reference's labels named as the file's agree most: label l becomes
+  // name[l], the assignment that keeps the most components where they are.
+  Scaled(ref, k, inv, r);
+  double kept[kAssignMax * kAssignMax] = {};  // minus the sweeps with component c at label l
   for (int64_t i = 0; i < n; ++i) {
-    Standardised(param, k, i, inv, x);
-    AssignSweep(x, ref, k, slot);
+    Standardised(param, k, i, kOnes, x);
+    AssignScaled(x, r, k, inv, slot);
+    for (int32_t c = 0; c < k; ++c) kept[slot[c] * k + c] -= 1;
+  }
+  int32_t name[kAssignMax];
+  AssignLeast(kept, k, name);
+  // Each sweep in the order of the reference: label name[l] gets the
+  // component assigned to l.
+  for (int64_t i = 0; i < n; ++i) {
+    Standardised(param, k, i, kOnes, x);
+    AssignScaled(x, r, k, inv, slot);
     bool moved = false;
     double value[kAssignMax][3];
     for (int32_t c = 0; c < k; ++c) {
-      moved = moved || slot[c] != c;
-      for (int32_t s = 0; s < 3; ++s) value[slot[c]][s] = param[3 * c + s + 1][i];
+      const int32_t l = name[slot[c]];
+      moved = moved || l != c;
+      for (int32_t s = 0; s < 3; ++s) value[l][s] = x[c][s];
     }
     if (!moved) continue;
     ++out.permuted;

@@ -41,8 +41,11 @@ struct ComponentRelabel {
 // (j - 1) % 3 + 1) holds the sweeps' values of parameter j, reordered in
 // place. The reference starts as the middle sweep's components; each pass
 // gives every sweep the permutation of least total squared distance to it,
-// each slot divided by its standard deviation over all the count's
-// components (a constant slot counts nothing), and the reference becomes
-// the mean of each label over the permuted sweeps, until it no longer
-// changes or kRelabelRounds passes were made.
+// each slot divided by its spread (first over all the count's components,
+// then about the reference's labels: a constant slot counts nothing), and
+// the reference and the spreads become those of each label over the
+// permuted sweeps, until they no longer change or kRelabelRounds passes
+// were made. The reference's labels are then named as the file's labels
+// agree with them most (an assignment on the counts), so that sweeps
+// already in order stay as they are.
 ComponentRelabel RelabelByComponents(double* const* param, int32_t k, int64_t n);

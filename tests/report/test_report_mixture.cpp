@@ -168,6 +168,30 @@ TEST(Mixture, RelabellingByComponentsWhereNoSlotOrdersThem) {
   }
 }
 
+// Components in order of their means, 10 apart, whose weights and sds are
+// drawn anew in every sweep alike: the means alone tell them apart, and
+// their spread over the components (about 11) is far wider than about
+// each one (1): divided by the first, the weights' noise would decide.
+TEST(Mixture, RelabellingScalesEachSlotByItsSpreadAboutTheReference) {
+  const int32_t k = 6;
+  const int64_t n = 2000;
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<std::vector<double>> values(3 * k + 1, std::vector<double>(n));
+  double* param[3 * kAssignMax + 1] = {};
+  for (int32_t j = 1; j <= 3 * k; ++j) param[j] = values[static_cast<size_t>(j)].data();
+  for (int64_t i = 0; i < n; ++i)
+    for (int32_t c = 0; c < k; ++c) {
+      param[3 * c + 1][i] = u(rng);
+      param[3 * c + 2][i] = 10.0 * c + noise(rng);
+      param[3 * c + 3][i] = 0.5 + 4 * u(rng);
+    }
+  const ComponentRelabel r = RelabelByComponents(param, k, n);
+  EXPECT_TRUE(r.settled);
+  EXPECT_EQ(r.permuted, 0);
+}
+
 TEST(Mixture, RelabellingLeavesOrderedSweepsAlone) {
   Shuffled s;
   Shuffle({{0.5, 0, 1}, {0.5, 5, 1}}, 100, 9, &s);
@@ -278,7 +302,7 @@ TEST(Mixture, RelabelGivesEveryChainOneReference) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string json = ReadFile(dir.path / "out.json");
   EXPECT_NE(json.find("\"order_by\":null,\"relabel\":true,"), std::string::npos);
-  EXPECT_NE(json.find("\"rounds\":2,\"settled\":true,\"permuted\":40,\"permuted_share\":0.5}"), std::string::npos);
+  EXPECT_NE(json.find("\"rounds\":3,\"settled\":true,\"permuted\":40,\"permuted_share\":0.5}"), std::string::npos);
   EXPECT_EQ(json.find("\"labelling_differs\":[{"), std::string::npos);
   const std::string page = ReadFile(dir.path / "out.html");
   EXPECT_NE(page.find("against one reference for every chain"), std::string::npos);
