@@ -22,6 +22,9 @@
 #   docs/report-chains-differ.png three of them and its reversed run: the
 #                             verdict, above the section of k = 2 with the
 #                             different labellings and the chains' panels
+#   docs/report-log.png       the top of the section of k = 2 of the spread
+#                             run of make_run.py with --log variance: its
+#                             variances on a log axis
 # The copied files get the time of the example's last commit, which the page
 # shows, so the page changes only when the programs or the example do.
 # Usage: scripts/screenshots.sh   (Chromium from `scripts/install-deps.sh test`)
@@ -86,6 +89,13 @@ bash "$root/tests/report/shoot.sh" "$tmp/ordered/ParHistos.html" "$tmp/ordered.p
 crop slow.png 3 4 switched.png 1010
 crop ordered.png 3 4 ordered-k2.png 1010
 python3 "$png" stack "$root/docs/report-switching.png" switched.png ordered-k2.png
+# A slot on a log axis.
+python3 "$root/tests/report/make_run.py" spread spread
+touch -d "$stamp" spread/Init.d spread/1.Par
+"$build/parhistos-report" --names weight,mean,variance --log variance spread >/dev/null
+bash "$root/tests/report/shoot.sh" "$tmp/spread/ParHistos.html" "$tmp/spread.png" 1280,6000
+mapfile -t rules < <(python3 "$png" rules spread.png d5dbe3)  # its k = 2, the last section, from its border
+python3 "$png" crop spread.png $((rules[3] + 1)) 1000 "$root/docs/report-log.png"
 # Four chains that agree, and three of them with one in another labelling.
 for seed in 1 2 3 4; do python3 "$root/tests/report/make_run.py" moving "m$seed" "$seed"; done
 python3 "$root/tests/report/make_run.py" reversed reversed 4
@@ -99,5 +109,5 @@ crop differ.png -1 0 differ-top.png 330
 crop differ.png 3 4 differ-k2.png 1100
 python3 "$png" stack "$root/docs/report-chains-differ.png" differ-top.png differ-k2.png
 echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png," \
-  "docs/report-k3.png, docs/report-mixture.png, docs/report-predictive.png, docs/report-switching.png, docs/report-chains-agree.png," \
-  "docs/report-chains-differ.png"
+  "docs/report-k3.png, docs/report-mixture.png, docs/report-predictive.png, docs/report-switching.png," \
+  "docs/report-chains-agree.png, docs/report-chains-differ.png, docs/report-log.png"

@@ -9,10 +9,9 @@
 # and, after removing CR, the page ParHistos.html, which is written in text
 # mode, standard output and standard error), in a folder named in Japanese,
 # which the page must show; parhistos-report.exe on where a comparison may
-# be written, five cases of tests/cross/report-cases.sh (the 64-bit
-# stand-in runs the whole table, as it runs the names). Windows names: parhistos50.exe on folders named
-# in a few scripts of tests/cross/cases.sh (the 64-bit stand-in runs the
-# whole table, cheaper), compared as the cases are; "/?" on each program
+# be written, every case of tests/cross/report-cases.sh. Windows names:
+# parhistos50.exe on a folder named in each script of tests/cross/cases.sh,
+# compared as the cases are; "/?" on each program
 # prints its help text, as "-h" does on Linux. The token table
 # (tests/tools/tokentable.cpp) through the 32-bit Windows scanner: every
 # token its correctly rounded double. The bin index in doubles against the
@@ -20,12 +19,12 @@
 # value that doubles decide in the exact route's bin.
 #
 # The machine is prepared first by scripts/setup-wine32.sh (i386 packages,
-# wine32; qemu-i386-static in binfmt_misc where the kernel cannot run 32-bit
-# programs), so this needs root. Where qemu runs 32-bit programs, wine runs
-# with what qemu needs for it (ph_wine_env, tests/cross/cases.sh). Every
-# start of a Windows program costs wine's own start-up, under emulation
-# about a minute: the prefix (build/cross/wine32prefix) is made once and
-# kept; one PE32 program (wine's hostname.exe) must run before the cases,
+# wine32; qemu-i386-static, version 8 or later, in binfmt_misc where the
+# kernel cannot run 32-bit programs), so this needs root. Where qemu runs
+# 32-bit programs, wine runs with what qemu needs for it (ph_wine_env,
+# tests/cross/cases.sh). Every start of a Windows program costs wine's own
+# start-up, about a second: the prefix (build/cross/wine32prefix) is made
+# once and kept; one PE32 program (wine's hostname.exe) must run before the cases,
 # which then run, a few at a time, under one persistent wineserver.
 #
 # Usage: scripts/test-wine32.sh   (scripts/test.sh runs it with PARHISTOS_WINE32=1)
@@ -37,10 +36,9 @@ jobs=$(nproc)
 build=build
 wine=/usr/lib/wine/wine
 prefix=$root/$build/cross/wine32prefix
-run_limit=900  # seconds for one program run; under emulation they take up to 5 minutes
-# Runs at once. Under qemu each start of wine takes about a minute of
-# processor time; two dozen started together on two processors would wait
-# for a processor past the run limit, so they start as others end.
+run_limit=300  # seconds for one program run; under qemu one takes a few seconds
+# Runs at once: they start as others end, so that none waits for a processor
+# past the run limit on a loaded machine.
 max_runs=$((2 * jobs))
 throttle() {
   while (($(jobs -rp | wc -l) >= max_runs)); do sleep 1; done
@@ -61,7 +59,7 @@ source tests/cross/report-cases.sh
 
 start=$SECONDS
 if [[ ! -f $prefix/system.reg ]]; then
-  echo "wine32: creating the prefix $prefix (about 15 s; under qemu emulation about 5 minutes)"
+  echo "wine32: creating the prefix $prefix (about 15 s; under qemu about a minute)"
   tests/cross/wine-prefix.sh "$wine" "$prefix"
   echo "wine32: prefix made in $((SECONDS - start)) s"
 fi
@@ -108,8 +106,7 @@ for case in "${ph_cases[@]}"; do
   start_case "$case" "$(work_of "$case")" "$root/$build/parhistos${bins}_quick" \
     "$root/$build/cross/win32/parhistos$bins.exe"
 done
-name_ids=(japanese emoji noansi)
-for id in "${name_ids[@]}"; do
+for id in "${ph_name_ids[@]}"; do
   ph_data=$(ph_name_of "$id")
   start_case worked "$(work_of "name-$id")" "$root/$build/parhistos50_quick" \
     "$root/$build/cross/win32/parhistos50.exe"
@@ -134,15 +131,10 @@ ph_run "$report_work/cross" timeout -k 10 "$run_limit" env "${ph_wine_env[@]}" "
 pids+=($!)
 ph_data=run
 
-# Where the report may write a comparison: five cases of
-# tests/cross/report-cases.sh, each in a tree of its own, one of each
-# rule: a run's file in another case and with Windows' trailing dots, a
-# chain's folder through a link, the working folder inside a chain, and the
-# report's own earlier page replaced. Each is a start of wine under
-# emulation, a minute of processor time; the 64-bit stand-in runs the whole
-# table (cross.wine64.report) from the same source in seconds.
+# Where the report may write a comparison: every case of
+# tests/cross/report-cases.sh, each in a tree of its own.
 report_exe=$root/$build/cross/win32/parhistos-report.exe
-report_ids=(runfile runfiledots link inchain earlier)
+mapfile -t report_ids < <(ph_report_ids)
 for id in "${report_ids[@]}"; do
   case=report-$id
   ph_report_make "$(work_of "$case")"
@@ -217,7 +209,7 @@ for case in "${ph_cases[@]}"; do
   tally "parhistos$(ph_case_bins "$case").exe agrees with the Linux program" \
     case_compare "$case" "$(work_of "$case")"
 done
-for id in "${name_ids[@]}"; do
+for id in "${ph_name_ids[@]}"; do
   ph_data=$(ph_name_of "$id")
   case=name-$id
   tally "parhistos50.exe on '$ph_data' agrees with the Linux program" case_compare worked "$(work_of "$case")"

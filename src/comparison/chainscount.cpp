@@ -170,6 +170,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   if (p.bars.count > 0) {
     a.xlo = p.bars.edge[0];
     a.xhi = p.bars.edge[p.bars.count];
+    a.xlog = SlotOf(j) == s.options.logslot;
     double top = 0;
     for (int32_t c = 0; c < s.numchains; ++c)
       for (int32_t b = 0; b < p.bars.count && cc.sweeps[c] > 0; ++b)
@@ -177,6 +178,7 @@ void WriteChainPanel(Markup* m, const ChainsPage& page, const ChainCount& cc, in
     a.yhi = top > 0 ? top * 1.05 : 1;
     AttrArea(m, "data-plot", a);
     AttrRange(m, "data-x", a.xlo, a.xhi);
+    AttrLogX(m, a);
     AttrRange(m, "data-y", a.ylo, a.yhi);
     AttrEdges(m, p.bars);
   }
@@ -242,7 +244,15 @@ void WriteChainsCount(Markup* m, const ChainsPage& page, int32_t k) {
          "the central 99% range beyond it left out, as on the single page), and in each bar the share of each "
          "chain&#8217;s own sweeps of k = ");
   PutInt(m, k);
-  Put(m, ", one line per chain: chains that agree draw one shape.</p>\n");
+  Put(m, ", one line per chain: chains that agree draw one shape.");
+  if (s.options.logslot > 0) {
+    Put(m, " Slot ");
+    PutInt(m, s.options.logslot);
+    Put(m, " (");
+    PutText(m, page.slotnames[s.options.logslot - 1]);
+    Put(m, ") is drawn on a log axis, its bars of equal width in the logarithm of the values.");
+  }
+  Put(m, "</p>\n");
   WriteChainLegend(m, page, false);
   Put(m, "<div class=\"slots\">\n");
   for (int32_t slot = 1; slot <= 3; ++slot) {

@@ -37,7 +37,8 @@ const char kChainsStyle[] =
     ".verdict.agree{background:#e3f4e1;border-color:#2e8b57}.verdict.differ{background:#fde2e0;border-color:#c0392b}"
     ".verdict.few{background:#fff4d6;border-color:#d99a00}"
     ".summary td,.summary th{padding:3px 3px;font-size:13px}"
-    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em}\n";
+    ".summary td.means{white-space:normal;font-size:11px;color:#4a5563;min-width:7em}\n"
+    "@media print{.summary td,.summary th{padding:2px 2px;font-size:7.5pt}.summary td.means{font-size:7pt}}\n";
 static_assert(kMaxChains == 16, "every chain has its colour");
 
 static_assert(kEssEnough == 400 && kRhatAgree == 1.01 && kApartErrors == 3, "the page's texts name the thresholds");

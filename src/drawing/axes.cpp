@@ -3,15 +3,26 @@
 
 #include <cstring>
 
-#include "drawing/scale.h"
+#include "figures/logbars.h"
 #include "numbers/pagetext.h"
+#include "scales/scale.h"
 
 // Halves first, so that a range as wide as the doubles reach stays finite.
 double MapX(const Axes& a, double x) {
+  if (a.xlog) {
+    if (!(x > 0)) return a.left;
+    const double from = Log10Of(a.xlo);
+    return a.left + (Log10Of(x) - from) / (Log10Of(a.xhi) - from) * (a.right - a.left);
+  }
   return a.left + (x / 2 - a.xlo / 2) / (a.xhi / 2 - a.xlo / 2) * (a.right - a.left);
 }
 
 double MapY(const Axes& a, double y) {
+  if (a.ylog) {
+    if (!(y > 0)) return a.bottom;
+    const double from = Log10Of(a.ylo);
+    return a.bottom - (Log10Of(y) - from) / (Log10Of(a.yhi) - from) * (a.bottom - a.top);
+  }
   return a.bottom - (y / 2 - a.ylo / 2) / (a.yhi / 2 - a.ylo / 2) * (a.bottom - a.top);
 }
 
@@ -26,6 +37,10 @@ void OpenSvg(Markup* m, const char* cls, int width, int height) {
   Put(m, " ");
   PutInt(m, height);
   Put(m, "\"");
+}
+
+void AttrLogX(Markup* m, const Axes& a) {
+  if (a.xlog) Attr(m, "data-xlog", "1");
 }
 
 void AttrArea(Markup* m, const char* name, const Axes& a) {
@@ -138,7 +153,8 @@ void DrawYAxis(Markup* m, const Axes& a, bool integral) {
 
 void DrawXAxis(Markup* m, const Axes& a, double width, double labely) {
   Ticks ticks;
-  AxisTicks(a.xlo, a.xhi, a.right - a.left, true, false, &ticks);
+  if (a.xlog) LogTicks(a.xlo, a.xhi, a.right - a.left, &ticks);
+  else AxisTicks(a.xlo, a.xhi, a.right - a.left, true, false, &ticks);
   double x[kMaxTicks], y[kMaxTicks];
   for (int i = 0; i < ticks.count; ++i) {
     x[i] = MapX(a, ticks.value[i]);

@@ -13,10 +13,16 @@ struct Axes {
   double left, top, right, bottom;
   double xlo, xhi;  // data at left and right
   double ylo, yhi;  // data at bottom and top
+  bool xlog = false;  // x on a log axis (0 < xlo): positions by the logarithm (figures/logbars.h)
+  bool ylog = false;  // y likewise (0 < ylo)
 };
 
-// The pixel position of data x, and of data y (lo < hi, both finite).
+// The pixel position of data x, and of data y (lo < hi, both finite); on a
+// log axis a value at or below 0 lies at the low end.
 double MapX(const Axes& a, double x);
+
+// ` data-xlog="1"` for a log axis: a reader of the page maps by log10.
+void AttrLogX(Markup* m, const Axes& a);
 double MapY(const Axes& a, double y);
 
 // Starts <svg class="cls" width height viewBox>; the caller adds attributes
@@ -53,6 +59,7 @@ void DrawFrame(Markup* m, const Axes& a, const char* cls);
 // with `integral` the ticks are whole numbers.
 void DrawYAxis(Markup* m, const Axes& a, bool integral);
 
-// Tick marks and labels under the plot area; a label that would leave the
+// Tick marks and labels under the plot area, a log axis's from LogTicks
+// (scales/scale.h); a label that would leave the
 // drawing (`width` wide) is left out, its mark stays.
 void DrawXAxis(Markup* m, const Axes& a, double width, double labely);

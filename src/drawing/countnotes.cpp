@@ -23,6 +23,19 @@ void WriteTraceNote(Markup* m, int32_t every) {
   Put(m, "; a value beyond the bars is drawn at the edge, and its run marked there in orange. ");
 }
 
+// What --log changes: which slot is on a log axis, and how its bars and
+// pair plot cells are made there.
+void WriteLogNote(Markup* m, const Page& page) {
+  const int32_t s = page.stats->options.logslot;
+  if (s == 0) return;
+  Put(m, "Slot ");
+  PutInt(m, s);
+  Put(m, " (");
+  PutText(m, page.slotnames[s - 1]);
+  Put(m, ") is drawn on a log axis: its bars, and its cells in the pair plots, are of equal width in the "
+         "logarithm of the values, the bars&#8217; range chosen by the same rule on the logarithms. ");
+}
+
 }  // namespace
 
 // The legend of the overlay panels: each component's colour.
@@ -56,6 +69,7 @@ void WriteScaleNote(Markup* m, const Page& page, const CountView& cv) {
            "largest value; values farther than half the central 99% range (0.5% to 99.5% quantiles) "
            "beyond it are counted in an orange overflow bar on their side, labelled with its sweeps. "
            "The overlays count every component in bars over the slot&#8217;s common range. ");
+    WriteLogNote(m, page);
   } else {
     Put(m, "Each panel: the plot file&#8217;s histogram, drawn where the plot file puts it: its bars "
            "are w wide and w/0.99 apart, and its bar 1 also holds the values from the parameter&#8217;s "

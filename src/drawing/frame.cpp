@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/figuresave.h"
 #include "numbers/marks.h"
 #include "numbers/pagetext.h"
 
@@ -76,12 +77,14 @@ const char kStyle[] =
     ".scale{font-size:13px;color:#4a5563;margin:4px 0}\n"
     "a:hover .bar{fill:#5a8fc8}\n"
     "footer{margin-top:40px;color:#6b7685;font-size:13px}\n"
-    "@page{size:A4 landscape;margin:10mm}\n"
+    ".save{display:block;width:max-content;margin:0 0 0 auto;font-size:12px;line-height:16px}\n"
+    "@page{size:landscape;margin:10mm}\n"
     "@media print{body{font-size:11pt}main{max-width:none;padding:0}"
     "h2{break-before:page;border-top:0;margin-top:0}#counts h2{break-before:auto;margin-top:24px}"
-    ".counts{flex-wrap:nowrap;gap:16px}.counts .chart{flex:0 1 640px;min-width:0}"
-    "figure,.counts{break-inside:avoid}"
-    ".nav,.up{display:none}a{color:inherit;text-decoration:none}}\n";
+    ".counts{flex-wrap:nowrap;gap:16px}.counts .chart,.counts>figure{flex:0 1 640px;min-width:0}"
+    "figure,svg,.counts,.facts tr,.summary tr{break-inside:avoid}"
+    ".summary td,.summary th{padding:2px 3px;font-size:8.5pt}"
+    ".nav,.up,.save{display:none}a{color:inherit;text-decoration:none}}\n";
 
 }  // namespace
 
@@ -101,7 +104,9 @@ void WritePageHead(Markup* m, const char* name, const char* title, const char* s
 void WritePageFoot(Markup* m, const char* version) {
   Put(m, "<footer>Made by parhistos-report ");
   PutText(m, version);
-  Put(m, " from the files named above.</footer>\n</main>\n</body>\n</html>\n");
+  Put(m, " from the files named above.</footer>\n</main>\n");
+  WriteFigureScript(m);
+  Put(m, "</body>\n</html>\n");
 }
 
 void WriteNotes(Markup* m, const PageNotes* notes) {

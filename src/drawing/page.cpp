@@ -61,8 +61,15 @@ void WriteHistogramFact(Markup* m, const Page& page) {
   StartFact(m, "Histograms");
   if (ValueBars(page)) {
     PutInt(m, page.stats->options.numbars);
-    Put(m, " bars per parameter, over its values in the sample file; the plot file&#8217;s own "
-           "(--plot-bins): ");
+    Put(m, " bars per parameter, over its values in the sample file");
+    if (const int32_t s = page.stats->options.logslot; s > 0) {
+      Put(m, ", slot ");
+      PutInt(m, s);
+      Put(m, " (");
+      PutText(m, page.slotnames[s - 1]);
+      Put(m, ") on a log axis by --log, its bars of equal width in the logarithm");
+    }
+    Put(m, "; the plot file&#8217;s own (--plot-bins): ");
     if (page.plot == nullptr) Put(m, "none, no plot file");
     else if (page.plot->numrecords == 0) Put(m, "none, no records");
     else PutPlotFileBins(m, page);

@@ -380,18 +380,20 @@ void DrawParamTrace(Markup* m, const Page& page, int32_t k, int32_t j, const Axe
   Axes a = strip;
   a.xhi = static_cast<double>(p.summary.n);
   TraceRange(p, &a.ylo, &a.yhi);
+  const bool bars = p.bars.count > 0 && !p.summary.constant;  // else the values' own range, padded
+  a.ylog = bars && SlotOf(j) == page.stats->options.logslot;
   DrawFrame(m, a, "frame");
   // Up to kThinPoints sweeps, the line through every one; else the buckets'
   // band, light, with the line through every m-th sweep over it.
   if (p.line.every > 1) DrawBuckets(m, a, p.trace);
   DrawSweepLine(m, a, p.line, p.line.every > 1 ? "vthin" : "vline");
   DrawFarMarks(m, a, p);
-  const bool bars = p.bars.count > 0 && !p.summary.constant;  // else the values' own range, padded
   DrawShort(m, "end", a.left - 4, a.top + 8, bars ? a.yhi : p.summary.max);
   DrawShort(m, "end", a.left - 4, a.bottom, bars ? a.ylo : p.summary.min);
   StartText(m, "tiny", nullptr, a.left, a.bottom + 12);
   Put(m, "trace, sweeps 1 to ");
   PutGrouped(m, p.summary.n);
+  if (a.ylog) Put(m, ", on a log scale");
   CloseLine(m, "text");
 }
 

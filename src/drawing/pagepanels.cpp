@@ -230,6 +230,7 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
   Axes a = kPanelArea;
   a.yhi = ColumnHigh(cv.columntop[SlotOf(j)], CountsSweeps(cv));
   ParamXRange(page, cv, j, &a.xlo, &a.xhi);
+  a.xlog = !IsConstant(p) && LogAxis(page, cv, SlotOf(j));
   Put(m, "<figure>\n");
   OpenSvg(m, "panel", kPanelW, p != nullptr ? kTracedH : kHistH);
   AttrInt(m, "data-k", cv.k);
@@ -242,6 +243,7 @@ void WritePanel(Markup* m, const Page& page, const CountView& cv, int32_t j) {
     const Axes bars = cv.values ? BarsArea(a, p->counts) : a;  // as the bars are mapped
     AttrArea(m, "data-plot", bars);
     AttrRange(m, "data-x", a.xlo, a.xhi);
+    AttrLogX(m, a);
     AttrRange(m, "data-y", a.ylo, a.yhi);
     if (cv.values) {
       AttrEdges(m, p->bars);
@@ -346,6 +348,7 @@ void OverlayRange(const Page& page, const CountView& cv, int32_t s, Axes* a) {
 void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   Axes a = kPanelArea;
   OverlayRange(page, cv, s, &a);
+  a.xlog = LogAxis(page, cv, s) && cv.stats->overlay[s].bars.count > 0;
   double top = cv.columntop[s];
   if (cv.values)
     for (int32_t c = 1; c <= cv.k; ++c)
@@ -358,6 +361,7 @@ void WriteOverlay(Markup* m, const Page& page, const CountView& cv, int32_t s) {
   AttrInt(m, "data-s", s);
   AttrArea(m, "data-plot", a);
   AttrRange(m, "data-x", a.xlo, a.xhi);
+  AttrLogX(m, a);
   AttrRange(m, "data-y", a.ylo, a.yhi);
   if (cv.values && cv.stats->overlay[s].bars.count > 0) AttrEdges(m, cv.stats->overlay[s].bars);
   Put(m, ">\n<title>k = ");

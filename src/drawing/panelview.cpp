@@ -53,6 +53,10 @@ CountView ViewOfCount(const Page& page, int32_t k) {
   return cv;
 }
 
+bool LogAxis(const Page& page, const CountView& cv, int32_t s) {
+  return cv.values && page.stats != nullptr && page.stats->options.logslot == s;
+}
+
 // Whether the panels' heights are sweeps (else plot file heights).
 bool CountsSweeps(const CountView& cv) { return cv.values || cv.counted; }
 

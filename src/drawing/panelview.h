@@ -57,6 +57,9 @@ double TallestOf(const Page& page, const CountView& cv, int32_t j);
 // What count k's panels show and how tall each slot's column draws.
 CountView ViewOfCount(const Page& page, int32_t k);
 
+// Whether slot s's bars of the values are drawn on a log axis (--log).
+bool LogAxis(const Page& page, const CountView& cv, int32_t s);
+
 // Whether the panels' heights are sweeps (else plot file heights).
 bool CountsSweeps(const CountView& cv);
 

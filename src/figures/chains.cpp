@@ -3,6 +3,8 @@
 // for the pooled numbers and the diagnostics across the chains.
 #include "figures/chains.h"
 
+#include "figures/logbars.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "figures/logbars.h"
 #include "stats/diagnostics.h"
 #include "stats/labels.h"
 
@@ -130,6 +133,7 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     return false;
   }
   uint64_t h = 0xcbf29ce484222325ULL;
+  NonPositive nonpositive;  // the earliest in the file, of every count
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
     SampleRows rows;
     if (!SampleSelectQuiet(k, &rows, failure)) return false;
@@ -137,6 +141,10 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     if (rows.numsweeps == 0) continue;
     double* v[kStoreRows] = {};
     for (int32_t j = 1; j <= 3 * k; ++j) v[j] = rows.row[j] + 1;  // entry 0 unused
+    if (options.logslot > 0 &&
+        FindNonPositive(v, k, rows.numsweeps, options.logslot, seriesbuffer, read.length, &nonpositive))
+      continue;
+    if (nonpositive.sweep != 0) continue;
     if (options.orderby > 0) RelabelBySlot(v, k, rows.numsweeps, options.orderby);
     for (int32_t j = 1; j <= 3 * k; ++j) {
       h = FingerprintValues(h, v[j], rows.numsweeps);
@@ -148,6 +156,10 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     }
   }
   SampleRelease();
+  if (nonpositive.sweep != 0) {
+    *failure = NonPositiveFailure(path, nonpositive, options.logslot);
+    return false;
+  }
   stats->length[c] = read.length;
   series[c] = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(read.length) + 1));
   if (series[c] == nullptr) {
@@ -243,7 +255,8 @@ void KeepFirst(const int64_t* start, int32_t count, int64_t m, int64_t total) {
 
 // The numbers of parameter j of count k from x, all the chains' values
 // chain after chain, chain c's at x + start[c].
-void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, const ChainCount& cc, ChainParam* p) {
+void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, const ChainCount& cc, bool log,
+                 ChainParam* p) {
   const int64_t total = cc.total;
   p->pooled = Summarise(x, total);
   SortDraws(&x, 1, total, scratch.sorted, scratch.work);
@@ -252,9 +265,9 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
   p->q025 = QuantileOfSorted(scratch.values, total, 25);
   p->q975 = QuantileOfSorted(scratch.values, total, 975);
   double lo = p->pooled.min, hi = p->pooled.min;
-  if (total >= 2 && !p->pooled.constant) BarRange(scratch.values, total, &lo, &hi);
+  if (total >= 2 && !p->pooled.constant) SlotBarRange(scratch.values, total, log, &lo, &hi);
   p->bars = Bars{};
-  if (lo < hi) p->bars = MakeBars(lo, hi, s.options.numbars);
+  if (lo < hi) p->bars = MakeSlotBars(lo, hi, s.options.numbars, log);
   p->pooledcounts = BarCounts{};
   for (int32_t c = 0; c < s.numchains; ++c) {
     p->chainmean[c] = p->chainmcse[c] = kNone;
@@ -264,7 +277,8 @@ void ParamAcross(const double* x, const int64_t* start, const ChainsStats& s, co
     p->chainmean[c] = own.mean;
     p->chainmcse[c] = MeanError(x + start[c], cc.sweeps[c], own);
     if (p->bars.count == 0) continue;
-    CountBars(x + start[c], cc.sweeps[c], p->bars, &p->counts[c]);
+    if (log) CountAnyBars(x + start[c], cc.sweeps[c], p->bars, &p->counts[c]);
+    else CountBars(x + start[c], cc.sweeps[c], p->bars, &p->counts[c]);
     // The pooled bars: the chains' counts summed.
     for (int32_t b = 0; b < p->bars.count; ++b) p->pooledcounts.bar[b] += p->counts[c].bar[b];
     p->pooledcounts.below += p->counts[c].below;
@@ -343,7 +357,7 @@ bool CountAcross(ChainsStats* s, int32_t k) {
   for (int32_t j = 1; j <= 3 * k && ok; ++j) {
     for (int32_t c = 0; c < s->numchains && ok; ++c)
       if (cc.sweeps[c] > 0) ok = StashGet(handles[c][k][j], cc.sweeps[c], values + start[c]);
-    if (ok) ParamAcross(values, start, *s, cc, &cc.param[j]);
+    if (ok) ParamAcross(values, start, *s, cc, SlotOf(j) == s->options.logslot, &cc.param[j]);
   }
   std::free(values);
   if (ok) CompareOrders(*s, k, &cc);

@@ -88,7 +88,7 @@ struct Worst {
 struct ChainsStats {
   int32_t numchains = 0;
   int32_t numcounts = 0;   // min(kmax, 12)
-  StatsOptions options{0, 0};  // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0, 0};  // the read's (zero before, as every member: no bytes in the program)
   int32_t length[kMaxChains] = {};
   int32_t shortest = 0;    // n: the shortest chain's sweeps
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k

@@ -48,6 +48,7 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   StatsOptions options;
   options.numbars = how.bins > 0 ? how.bins : numbins;
   options.orderby = how.orderby;
+  options.logslot = how.logslot;
   options.relabel = how.relabel;
   options.mixture = how.mixture;
   if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure)) return false;

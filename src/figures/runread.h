@@ -28,8 +28,9 @@ struct RunReading {
   const char* program = nullptr;  // names the warning lines
   int32_t bins = 0;               // --bins; 0: the plot file's bin count, or kReportBins
   int32_t orderby = 0;            // --order-by's slot; 0: none
+  int32_t logslot = 0;            // --log's slot; 0: none
   bool relabel = false;           // --relabel
-  MixtureRoles mixture;           // --mixture; weight 0: none
+  MixtureRoles mixture = {};      // --mixture; weight 0: none
 };
 
 // Reads the run of `files` into `page` (its plotbins set), with `plot` and

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "figures/logbars.h"
 #include "stats/diagnostics.h"
 #include "stats/labels.h"
 
@@ -79,8 +80,9 @@ void CountProgramBins(const double* v, int32_t n, const Histograms& h, int32_t j
 }
 
 // Diagnostics, quantiles, trace, and the bars of v[0..n) on its own range
-// [*lo, *hi] (none where *lo == *hi), from its summary in p->summary.
-void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, double* lo, double* hi) {
+// [*lo, *hi] (none where *lo == *hi), from its summary in p->summary; with
+// `log`, of equal width in the logarithm.
+void ParamNumbers(const double* v, int32_t n, int32_t numbars, bool log, ParamStats* p, double* lo, double* hi) {
   const Diagnostics d = Diagnose(&v, 1, n, false, &scratch, p->summary.sd);
   p->essbulk = d.essbulk;
   p->esstail = d.esstail;
@@ -91,10 +93,10 @@ void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, do
   Trace(v, n, &p->trace);
   Thin(v, n, &p->line);
   *lo = *hi = p->summary.min;
-  if (n >= 2 && !p->summary.constant) BarRange(scratch.values, n, lo, hi);
+  if (n >= 2 && !p->summary.constant) SlotBarRange(scratch.values, n, log, lo, hi);
   p->bars = Bars{};
   if (*lo < *hi) {
-    p->bars = MakeBars(*lo, *hi, numbars);
+    p->bars = MakeSlotBars(*lo, *hi, numbars, log);
     CountSortedBars(scratch.values, n, p->bars, &p->counts);
   }
 }
@@ -103,7 +105,7 @@ void ParamNumbers(const double* v, int32_t n, int32_t numbars, ParamStats* p, do
 
 // The bars of slot s of count k on the union of its components' own
 // ranges, counted on their sorted values in slotvalues.
-void CountSlotBars(int32_t s, int32_t k, int32_t n, int32_t numbars, const double* lo, const double* hi,
+void CountSlotBars(int32_t s, int32_t k, int32_t n, int32_t numbars, bool log, const double* lo, const double* hi,
                    CountStats* c) {
   double slotlo = HUGE_VAL, slothi = -HUGE_VAL;
   for (int32_t j = s; j <= 3 * k; j += 3) {
@@ -113,32 +115,37 @@ void CountSlotBars(int32_t s, int32_t k, int32_t n, int32_t numbars, const doubl
   SlotOverlay& o = c->overlay[s];
   o.bars = Bars{};
   if (!(slotlo < slothi)) return;
-  o.bars = MakeBars(slotlo, slothi, numbars);
+  o.bars = MakeSlotBars(slotlo, slothi, numbars, log);
   for (int32_t comp = 1; comp <= k; ++comp)
     if (c->param[3 * (comp - 1) + s].bars.count > 0)
       CountSortedBars(slotvalues + int64_t{comp - 1} * n, n, o.bars, &o.counts[comp]);
 }
 
-// An axis of kPairCells cells over a bars' range.
+// An axis of kPairCells cells over a bars' range, of equal width in the
+// values or (`log`) in their logarithm.
 struct PairAxis {
-  double lo, hi, scale;  // cells per half unit
+  double lo, hi, scale;  // cells per half unit, or per unit of the logarithm
+  bool log;
+  double loglo;
 };
 
-PairAxis AxisOf(const Bars& bars) {
+PairAxis AxisOf(const Bars& bars, bool log) {
   const double lo = bars.edge[0], hi = bars.edge[bars.count];
-  return {lo, hi, kPairCells / (hi / 2 - lo / 2)};  // halves: finite for any finite range
+  if (log) return {lo, hi, kPairCells / (Log10Of(hi) - Log10Of(lo)), true, Log10Of(lo)};
+  return {lo, hi, kPairCells / (hi / 2 - lo / 2), false, 0};  // halves: finite for any finite range
 }
 
 // The cell of x on axis `a`, or -1 beyond it.
 int32_t PairCell(double x, const PairAxis& a) {
   if (!(x >= a.lo && x <= a.hi)) return -1;
-  const int32_t cell = static_cast<int32_t>((x / 2 - a.lo / 2) * a.scale);
+  const double at = a.log ? (Log10Of(x) - a.loglo) * a.scale : (x / 2 - a.lo / 2) * a.scale;
+  const int32_t cell = at > 0 ? static_cast<int32_t>(at) : 0;
   return cell < kPairCells ? cell : kPairCells - 1;
 }
 
 // The 2D histograms of every component's pairs of slots: each sweep's
 // three cells found once, for the three pairs.
-void PairPlots(double* const* v, int32_t k, int32_t n, CountStats* c) {
+void PairPlots(double* const* v, int32_t k, int32_t n, int32_t logslot, CountStats* c) {
   static const int32_t kPairSlots[3][2] = {{1, 2}, {1, 3}, {2, 3}};
   for (int32_t comp = 1; comp <= k; ++comp) {
     const int32_t j0 = 3 * (comp - 1);
@@ -146,7 +153,7 @@ void PairPlots(double* const* v, int32_t k, int32_t n, CountStats* c) {
     bool varies[4] = {};
     for (int32_t s = 1; s <= 3; ++s) {
       varies[s] = c->param[j0 + s].bars.count > 0;
-      if (varies[s]) axis[s] = AxisOf(c->param[j0 + s].bars);
+      if (varies[s]) axis[s] = AxisOf(c->param[j0 + s].bars, s == logslot);
     }
     PairPlot* pp = c->pairs[comp];
     for (int32_t q = 0; q < 3; ++q) {
@@ -214,13 +221,21 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
     for (int32_t comp = 1; comp <= k; ++comp) {
       const int32_t j = 3 * (comp - 1) + s;
       scratch.values = slotvalues + int64_t{comp - 1} * n;
-      ParamNumbers(v[j], n, options.numbars, &c->param[j], &lo[j], &hi[j]);
+      ParamNumbers(v[j], n, options.numbars, s == options.logslot, &c->param[j], &lo[j], &hi[j]);
     }
-    CountSlotBars(s, k, n, options.numbars, lo, hi, c);
+    CountSlotBars(s, k, n, options.numbars, s == options.logslot, lo, hi, c);
   }
   scratch.values = slotvalues;
-  PairPlots(v, k, n, c);
+  PairPlots(v, k, n, options.logslot, c);
   FindSwitched(v, k, n, c);
+}
+
+// Whether the rows of one count hold a value at or below 0 in the log slot;
+// *found keeps the earliest in the file.
+bool HasNonPositive(const SampleRows& rows, int32_t logslot, const SampleSeries& series, NonPositive* found) {
+  double* v[kStoreRows] = {};
+  for (int32_t j = 1; j <= 3 * rows.numcomps; ++j) v[j] = rows.row[j] + 1;  // entry 0 unused
+  return FindNonPositive(v, rows.numcomps, rows.numsweeps, logslot, series.k, series.length, found);
 }
 
 /* === The series of k === */
@@ -307,14 +322,21 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
     SampleRelease();
     return false;
   }
+  NonPositive nonpositive;  // the earliest in the file, of every count
   for (int32_t k = 1; k <= stats->numcounts; ++k) {
     SampleRows rows;
     if (!SampleSelectQuiet(k, &rows, failure)) return false;
     if (rows.numsweeps == 0) continue;
+    if (options.logslot > 0 && HasNonPositive(rows, options.logslot, series, &nonpositive)) continue;
+    if (nonpositive.sweep != 0) continue;
     CountNumbers(rows, numbins, options, &stats->count[k]);
     if (mixture) PredictiveAdd(rows, &stats->predictive);
   }
   SampleRelease();
+  if (nonpositive.sweep != 0) {
+    *failure = NonPositiveFailure(path, nonpositive, options.logslot);
+    return false;
+  }
   if (mixture) PredictiveEnd(&stats->predictive);
   SeriesNumbers(seriesk, series.length, &stats->series);
   return true;

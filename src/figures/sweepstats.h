@@ -20,9 +20,11 @@
 //
 // With `orderby` set, every sweep's components are relabelled in ascending
 // order of that slot first, with `relabel` by whole components
-// (stats/mixture.h); with `mixture`, the predictive density is made
-// (figures/mixture.h) (the sweeps per bin of the programs' rule stay
-// those of the file's own labels, as the plot file's are).
+// (stats/mixture.h) (the sweeps per bin of the programs' rule stay those of
+// the file's own labels, as the plot file's are); with `mixture`, the
+// predictive density is made (figures/mixture.h). With `logslot` set, that
+// slot's bars and pair plot cells are of equal width in the logarithm, and
+// a value at or below 0 in it is a failure (figures/logbars.h).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
 // count); bars 1..kBarsMax. SweepStats is about 9 MB, mostly untouched
@@ -59,14 +61,14 @@ constexpr double kHalvesErrors = 3;   // standard errors between the halves' sha
 
 // How the report's numbers are made: bars per histogram, the slot that
 // orders the components (0: the file's labels) or the relabelling by whole
-// components, and the mixture's roles (weight 0: none).
-// StatsOptions{bars, slot} leaves the others off.
+// components, the slot whose bars are of equal width in the logarithm (0:
+// none; figures/logbars.h), and the mixture's roles (weight 0: none).
 struct StatsOptions {
-  constexpr StatsOptions(int32_t bars = 50, int32_t slot = 0) : numbars(bars), orderby(slot) {}
-  int32_t numbars;
-  int32_t orderby;
+  int32_t numbars = 50;
+  int32_t orderby = 0;
+  int32_t logslot = 0;
   bool relabel = false;
-  MixtureRoles mixture;
+  MixtureRoles mixture = {};
 };
 
 // The trace of a series: bucket c = 0..columns-1 holds the values
@@ -158,7 +160,7 @@ struct SeriesChecks {
 struct SweepStats {
   int32_t numcounts = 0;  // counts 1..numcounts = min(kmax, 12) were read
   int32_t numbins = 0;    // bins of the programs' rule counted per parameter
-  StatsOptions options{0, 0};       // the read's (zero before, as every member: no bytes in the program)
+  StatsOptions options{0, 0, 0};    // the read's (zero before, as every member: no bytes in the program)
   CountStats count[kMaxComps + 1];  // count k at [k]; [0] unused
   SeriesChecks series;
   Predictive predictive;            // with options.mixture
@@ -168,7 +170,8 @@ struct SweepStats {
 // `stats`: `numbins` (1..kFreqBins - 1) bins per parameter by the programs'
 // rule (the plot file's bin count, or 50 without one), and bars and order
 // as `options` say. Returns false with `failure` filled where the programs'
-// run would fail on the sample file; a cut-off last record is noted in
+// run would fail on the sample file, or where the log slot holds a value at
+// or below 0 (the earliest in the file); a cut-off last record is noted in
 // `shortrecord`. Frees every kept value.
 bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const StatsOptions& options,
                     SweepStats* stats, ShortRecord* shortrecord, Failure* failure);

@@ -86,8 +86,16 @@ void CountsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
   IntField(m, "above", counts.above);
 }
 
-// "edges":[...],"counts":[...],"below":n,"above":n
-void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts) {
+// "log":true, for bars of equal width in the logarithm (--log's slot);
+// nothing for the others, whose JSON stays as it was.
+void LogFlag(Markup* m, bool log) {
+  if (log) Put(m, "\"log\":true,");
+}
+
+// "edges":[...],"counts":[...],"below":n,"above":n, after "log":true for a
+// log slot's bars (their edges are values still)
+void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts, bool log) {
+  LogFlag(m, log);
   Key(m, "edges");
   Array(m, bars.count + 1, [&](int32_t b) { Number(m, bars.edge[b]); });
   Put(m, ",");
@@ -129,11 +137,11 @@ void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
     return;
   }
   Put(m, "{");
-  BarsFields(m, p.bars, p.counts);
+  BarsFields(m, p.bars, p.counts, SlotOf(j) == page.stats->options.logslot);
   Put(m, "}}");
 }
 
-void WriteOverlays(Markup* m, const CountStats& c, int32_t k) {
+void WriteOverlays(Markup* m, const CountStats& c, int32_t k, int32_t logslot) {
   Key(m, "overlays");
   Put(m, "[");
   const char* sep = "";
@@ -145,6 +153,7 @@ void WriteOverlays(Markup* m, const CountStats& c, int32_t k) {
     Put(m, "{");
     IntField(m, "slot", s);
     Put(m, ",");
+    LogFlag(m, s == logslot);
     Key(m, "edges");
     Array(m, o.bars.count + 1, [&](int32_t b) { Number(m, o.bars.edge[b]); });
     Put(m, ",");
@@ -216,7 +225,7 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
   Put(m, "]");
   if (n > 0) {
     Put(m, ",");
-    WriteOverlays(m, c, k);
+    WriteOverlays(m, c, k, stats.options.logslot);
     Put(m, ",");
     WriteSwitched(m, c);
     if (stats.options.relabel) RelabelField(m, c.relabel, n);
@@ -239,7 +248,7 @@ void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, in
     Put(m, "null");
   } else {
     Put(m, "{");
-    BarsFields(m, p.bars, p.pooledcounts);
+    BarsFields(m, p.bars, p.pooledcounts, SlotOf(j) == page.stats->options.logslot);
     Put(m, "}");
   }
   Put(m, ",\"chains\":[");
@@ -350,13 +359,17 @@ void WarningsField(Markup* m, const PageNotes* notes) {
   Array(m, notes != nullptr ? notes->count : 0, [&](int32_t i) { JsonString(m, notes->text[i]); });
 }
 
-// "bars" and "order_by": the options the numbers were computed with.
+// "bars" and "order_by": the options the numbers were computed with; and
+// "log_slot" where --log gave one.
 void OptionFields(Markup* m, const StatsOptions& options) {
   IntField(m, "bars", options.numbars);
   Put(m, ",");
   Key(m, "order_by");
   if (options.orderby > 0) PutInt(m, options.orderby);
   else Put(m, "null");
+  if (options.logslot == 0) return;
+  Put(m, ",");
+  IntField(m, "log_slot", options.logslot);
 }
 
 }  // namespace

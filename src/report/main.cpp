@@ -20,6 +20,7 @@
 //     count, or 50 without one);
 //   --order-by SLOT  relabel the components of every sweep in ascending
 //     order of slot SLOT (1, 2, 3 or its name), for the report only;
+//   --log SLOT     draw slot SLOT's bars on a log axis (its values positive);
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
 //   --mixture ROLES  the slots' roles in a normal mixture (weight, mean,
 //     variance or sd): the page adds the posterior predictive density;
@@ -58,6 +59,7 @@
 #include "comparison/chainspage.h"
 #include "drawing/page.h"
 #include "figures/chains.h"
+#include "figures/logbars.h"
 #include "figures/mixture.h"
 #include "figures/plotread.h"
 #include "figures/runread.h"
@@ -107,8 +109,8 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 
 // What the usage line shows after the program's name.
 const char kUsage[] =
-    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] [--mixture ROLES] [--relabel] "
-    "DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
+    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] [--mixture ROLES] "
+    "[--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -118,6 +120,7 @@ struct Options {
   const char* pagepath = nullptr;  // -o
   int32_t bins = 0;  // 0: as the plot file has them
   const char* orderby = nullptr;
+  const char* logslot = nullptr;  // --log
   bool plotbins = false;
   bool names = false;
   bool relabel = false;
@@ -141,9 +144,10 @@ int PrintInfo(const char* option) {
         "its share, and for each count the summary, effective sample sizes, trace and\n"
         "histogram of every parameter's values (from DATAFOLDER/Init.d and\n"
         "DATAFOLDER/1.Par), and the plot file DATAFOLDER/ParHistos.d's histograms on\n"
-        "request. The page needs nothing else: no network, no script. Without the plot\n"
-        "file or the sample file it leaves that part out and says so. A data folder\n"
-        "named like an option is given as ./--help.\n"
+        "request. The page needs nothing else, no network; its one small script only\n"
+        "adds a link under each drawing that saves it alone as an SVG file. Without\n"
+        "the plot file or the sample file it leaves that part out and says so. A data\n"
+        "folder named like an option is given as ./--help.\n"
         "\n"
         "With two or more data folders, runs of one model (chains: the same kmax),\n"
         "it compares them on one page, ParHistos-chains.html in the working folder,\n"
@@ -162,6 +166,8 @@ int PrintInfo(const char* option) {
         "--order-by SLOT  relabel the components of every sweep in ascending order of\n"
         "    slot SLOT (1, 2, 3, or its name from --names), for the report only: for\n"
         "    runs whose components swap labels from sweep to sweep.\n"
+        "--log SLOT  draw slot SLOT (1, 2, 3, or its name) on a log axis, its bars of\n"
+        "    equal width in the logarithm; every value of it must be above 0.\n"
         "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
         "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
         "    only.\n"
@@ -179,7 +185,8 @@ int PrintInfo(const char* option) {
         "\n"
         "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
         "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
-        "written (an earlier page stays as it was); 2 for a bad command line.\n",
+        "written (an earlier page stays as it was); 2 for a bad command line, and for\n"
+        "a value at or below 0 in the slot of --log.\n",
         kProgram, kUsage, kProgram);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
@@ -235,8 +242,8 @@ int TakeOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
-                        std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "-o") == 0 ||
-                        std::strcmp(arg, "--mixture") == 0;
+                        std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "--log") == 0 ||
+                        std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mixture") == 0;
     if (valued && i + 1 == argc) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "%s needs a value", arg);
@@ -258,6 +265,8 @@ int TakeOptions(int argc, char** argv) {
       if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
     } else if (std::strcmp(arg, "--order-by") == 0) {
       options.orderby = argv[++i];
+    } else if (std::strcmp(arg, "--log") == 0) {
+      options.logslot = argv[++i];
     } else if (std::strcmp(arg, "--plot-bins") == 0) {
       options.plotbins = true;
     } else if (std::strcmp(arg, "-o") == 0) {
@@ -290,6 +299,9 @@ int TakeOptions(int argc, char** argv) {
     return UsageError(kProgram, problem, kUsage);
   if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
     return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
+  if (options.logslot != nullptr)
+    if (const char* why = LogOptionProblem(OrderSlot(options.logslot), options.plotbins))
+      return UsageError(kProgram, why, kUsage);
   return 0;
 }
 
@@ -339,7 +351,8 @@ bool Report(Failure* failure) {
   page.notes = &notes;
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
   const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
-                       options.relabel, options.mixture};
+                       options.logslot != nullptr ? OrderSlot(options.logslot) : 0, options.relabel,
+                       options.mixture};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
@@ -403,6 +416,7 @@ bool ChainsReport(Failure* failure) {
   StatsOptions how;
   how.numbars = options.bins > 0 ? options.bins : kReportBins;
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
+  how.logslot = options.logslot != nullptr ? OrderSlot(options.logslot) : 0;
   how.relabel = options.relabel;
   how.mixture = options.mixture;
   ShortRecord shortrecord[kMaxChains];
@@ -424,6 +438,13 @@ bool ChainsReport(Failure* failure) {
                       [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);
 }
 
+// Ends a failed run: exit status 2 for values that the command line's --log
+// cannot draw, as for a bad command line; else the failed run's.
+int EndReport(const Failure& failure) {
+  const int status = EndFailedRun(kProgram, failure);
+  return IsNonPositiveFailure(failure) ? 2 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -434,7 +455,7 @@ int main(int argc, char** argv) {
   if (options.numfolders > 1) {
     if (int status = ChainsPaths(argv[0])) return status;
     Failure failure;
-    if (!ChainsReport(&failure)) return EndFailedRun(kProgram, failure);
+    if (!ChainsReport(&failure)) return EndReport(failure);
     PlatformPrintText(stdout, "Comparison in file %s\nNumbers in file %s\n", ChainsPagePath, ChainsJsonPath);
     FlushConsoleText(kProgram);
     return 0;
@@ -442,7 +463,7 @@ int main(int argc, char** argv) {
   if (int status = BuildPaths(argv[0])) return status;
   page.plotbins = options.plotbins;
   Failure failure;
-  if (!Report(&failure)) return EndFailedRun(kProgram, failure);
+  if (!Report(&failure)) return EndReport(failure);
   PlatformPrintText(stdout, "Report in file %s\nNumbers in file %s\n", DataFolderPage, DataFolderJson);
   FlushConsoleText(kProgram);  // the page is written; the console text is not the product
   return 0;

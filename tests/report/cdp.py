@@ -8,7 +8,18 @@ and stops it:
                                 network, updates, scroll bars or sandbox (we
                                 may be root); returns once it listens
   cdp.py shot DIR PAGE PNG W,H  draws the file PAGE (an absolute path) in a
-                                new tab of W x H pixels into PNG
+                                new tab of W x H pixels into PNG (with
+                                CDP_MEDIA=print, in the print styles)
+  cdp.py eval DIR PAGE EXPR OUT loads the file PAGE, evaluates the script
+                                expression EXPR in it and writes its value,
+                                a string, to OUT (with CDP_MEDIA=print, in
+                                the print styles; CDP_SIZE=W,H the tab's
+                                size, else 1280,1000)
+  cdp.py print DIR PAGE PDF [PNG W,H]
+                                prints PAGE to PDF as the browser's print
+                                does (its page size from the page's @page
+                                rule); with PNG, also draws it with the
+                                print styles, W x H pixels, into PNG
   cdp.py stop DIR               ends the browser and waits for it
 Each call is bounded in time (BROWSER_WAIT and SHOT_WAIT seconds) and fails
 with one line on standard error. The protocol's WebSocket is spoken here
@@ -151,6 +162,15 @@ def start(folder):
 
 def shot(folder, page, png, size):
     width, height = (int(n) for n in size.split(","))
+    ws, target, session = open_page(folder, page, width, height)
+    data = ws.call("Page.captureScreenshot", {"format": "png", "optimizeForSpeed": True}, session=session)["data"]
+    ws.call("Target.closeTarget", {"targetId": target})
+    with open(png, "wb") as f:
+        f.write(base64.b64decode(data))
+
+
+def open_page(folder, page, width=1280, height=1000):
+    """A new tab of the browser of `folder` with the file `page` loaded."""
     port, path = endpoint(folder)
     ws = Socket(port, path, time.monotonic() + SHOT_WAIT)
     target = ws.call("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -158,11 +178,40 @@ def shot(folder, page, png, size):
     ws.call("Page.enable", session=session)
     ws.call("Emulation.setDeviceMetricsOverride",
             {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False}, session=session)
+    if os.environ.get("CDP_MEDIA"):  # "print": the page as its print styles draw it
+        ws.call("Emulation.setEmulatedMedia", {"media": os.environ["CDP_MEDIA"]}, session=session)
     ws.call("Page.navigate", {"url": "file://" + page}, session=session, until="Page.loadEventFired")
-    data = ws.call("Page.captureScreenshot", {"format": "png", "optimizeForSpeed": True}, session=session)["data"]
+    return ws, target, session
+
+
+def evaluate(folder, page, expression, out):
+    width, height = (int(n) for n in os.environ.get("CDP_SIZE", "1280,1000").split(","))
+    ws, target, session = open_page(folder, page, width, height)
+    result = ws.call("Runtime.evaluate", {"expression": expression, "returnByValue": True}, session=session)
     ws.call("Target.closeTarget", {"targetId": target})
-    with open(png, "wb") as f:
+    if "exceptionDetails" in result:
+        fail(f"the script failed: {result['exceptionDetails'].get('text')} "
+             f"{result['exceptionDetails'].get('exception', {}).get('description', '')}")
+    value = result["result"].get("value")
+    if not isinstance(value, str):
+        fail(f"the expression gave {result['result'].get('type')}, not a string")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(value)
+
+
+def print_page(folder, page, pdf, png=None, size=None):
+    width, height = (int(n) for n in size.split(",")) if size else (1280, 1000)
+    ws, target, session = open_page(folder, page, width, height)
+    data = ws.call("Page.printToPDF", {"preferCSSPageSize": True}, session=session)["data"]
+    with open(pdf, "wb") as f:
         f.write(base64.b64decode(data))
+    if png:
+        ws.call("Emulation.setEmulatedMedia", {"media": "print"}, session=session)
+        data = ws.call("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": False},
+                       session=session)["data"]
+        with open(png, "wb") as f:
+            f.write(base64.b64decode(data))
+    ws.call("Target.closeTarget", {"targetId": target})
 
 
 def stop(folder):
@@ -193,7 +242,12 @@ if __name__ == "__main__":
         start(args[0])
     elif verb == "shot" and len(args) == 4:
         shot(*args)
+    elif verb == "eval" and len(args) == 4:
+        evaluate(*args)
+    elif verb == "print" and len(args) in (3, 5):
+        print_page(*args)
     elif verb == "stop" and len(args) == 1:
         stop(args[0])
     else:
-        fail("usage: cdp.py start DIR | shot DIR PAGE PNG WIDTH,HEIGHT | stop DIR")
+        fail("usage: cdp.py start DIR | shot DIR PAGE PNG WIDTH,HEIGHT | eval DIR PAGE EXPR OUT | "
+             "print DIR PAGE PDF [PNG WIDTH,HEIGHT] | stop DIR")

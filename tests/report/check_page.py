@@ -8,8 +8,9 @@ shows, PROGRAMOUT the standard output of the program run that wrote the plot
 file (its sweep-count lines "at k=K components, numsweeps=N"), SAMPLEFILE
 the DATAFOLDER/1.Par the page counted (leave it out for a page made
 without it). Checks:
-- the page parses as XML (xml.etree), with no script, no external resource
-  (a link of data: is the page's own);
+- the page parses as XML (xml.etree), with no external resource (a link
+  of data: is the page's own) and one script, inline at the end of the
+  body, that loads nothing (it saves a drawing as an SVG file);
 - every SVG has width, height and viewBox;
 - each count's section draws either the values' bars (data-bars="values")
   or the plot file's histograms ("plot"). With the values' bars: one panel
@@ -96,9 +97,19 @@ def text_of(element):
 
 
 def check_self_contained(root, raw):
-    for tag in ("script", "link", "img", "iframe", "object", "embed"):
+    for tag in ("link", "img", "iframe", "object", "embed"):
         if list(root.iter(XHTML + tag)):
             fail("the page has a <%s> element" % tag)
+    # One script, inline, the last thing in the body: it saves a drawing as
+    # an SVG file in the browser and loads nothing.
+    scripts = list(root.iter(XHTML + "script"))
+    body = root.find(XHTML + "body")
+    if len(scripts) != 1 or body is None or list(body)[-1] is not scripts[0]:
+        fail("the page has %d <script> elements; one, at the end of the body, saves the drawings" % len(scripts))
+    code = scripts[0].text or ""
+    for word in ("src", "fetch", "XMLHttpRequest", "import", "http:", "https:", "eval", "innerHTML"):
+        if word in code.replace("http://www.w3.org/2000/svg", ""):
+            fail("the script may load something: %r" % word)
     for element in root.iter():
         for name, value in element.attrib.items():
             if name == "src" or (name == "href" and not value.startswith(("#", "data:text/csv;"))):

@@ -28,7 +28,11 @@ KIND is one of
   stuck    the same model, but k is 3 in 85% of the sweeps: a chain stuck
            in another k than the moving ones;
   reversed the moving chain with each sweep's components in reverse order:
-           the same shares of k, another labelling.
+           the same shares of k, another labelling;
+  spread   kmax 2, 3,000 sweeps of 1 or 2 components whose variances are
+           log-normal over some four decades (about 0.005 to 500), the
+           second component's about ten times the first's: a slot for a
+           log axis (--log 3).
 The values are pseudo-random with a fixed seed (SEED, default 5), the same
 on every run.
 """
@@ -123,8 +127,16 @@ def moving(rng, stuck=False, reverse=False):
     return 4, records
 
 
+def spread(rng):
+    records = []
+    for _ in range(3000):
+        k = 1 if rng.random() < 0.3 else 2
+        records.append([(1.0 / k, rng.gauss(10.0 * (c + 1), 1), 10 ** rng.gauss(0.3 + c, 0.6)) for c in range(k)])
+    return 2, records
+
+
 KINDS = {"rare": rare, "mixture": mixture, "slow": slow, "uniform": uniform, "outlier": outlier, "moving": moving,
-         "stuck": lambda rng: moving(rng, stuck=True), "reversed": lambda rng: moving(rng, reverse=True)}
+         "stuck": lambda rng: moving(rng, stuck=True), "reversed": lambda rng: moving(rng, reverse=True), "spread": spread}
 
 
 def main():

@@ -94,7 +94,8 @@ TEST(Report, CommandLine) {
   } cases[] = {
       {"no folder", {}, 2, "",
        "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
-       "[--order-by SLOT] [--plot-bins] [--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
+       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 "
+       "RUN2 ...\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders, the second without its files", {"d", "e"}, 1, "",
        "parhistos-report: e/Init.d: every chain needs its Init.d and 1.Par: "},
@@ -111,12 +112,18 @@ TEST(Report, CommandLine) {
       {"--order-by a name not given", {"--order-by", "mean", "d"}, 2, "", "--order-by takes a slot"},
       {"--plot-bins and --bins", {"--plot-bins", "--bins", "20", "d"}, 2, "", "exclude each other"},
       {"--plot-bins and --order-by", {"d", "--order-by", "1", "--plot-bins"}, 2, "", "exclude each other"},
+      {"--log 0", {"--log", "0", "d"}, 2, "", "--log takes a slot: 1, 2, 3 or a name given with --names"},
+      {"--log a name not given", {"--log", "variance", "d"}, 2, "", "--log takes a slot"},
+      {"--log without a value", {"d", "--log"}, 2, "", "--log needs a value"},
+      {"--log and --plot-bins", {"--log", "3", "--plot-bins", "d"}, 2, "",
+       "--log and --plot-bins exclude each other: the plot file's bins are of equal width in the values"},
+      {"--help tells of --log", {"--help"}, 0, "--log SLOT  draw slot SLOT (1, 2, 3, or its name) on a log axis", ""},
       {"a name past the path limit", {std::string(4090, 'd')}, 2, "", "data folder name too long"},
       // The page's temporary name, the longest path, leaves 4062 for the folder.
       {"a name one past the page's limit", {std::string(4063, 'd')}, 2, "",
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help: the usage lines, the chains' once", {"--help"}, 0,
-       "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--plot-bins] "
+       "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] "
        "[--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
        "       parhistos-report -h | --help | --version\n"
        "\n"

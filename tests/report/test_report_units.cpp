@@ -19,7 +19,7 @@
 
 #include "drawing/page.h"
 #include "comparison/chainspage.h"
-#include "drawing/scale.h"
+#include "scales/scale.h"
 #include "e2e_support.h"
 #include "figures/chains.h"
 #include "figures/plotmatch.h"

@@ -1,13 +1,15 @@
 // Tick choice and tick labels. Powers of ten come from the common
 // correctly rounded NearestPow10, tick values from one multiplication or
 // division of exact integers by them: the same doubles on every platform.
-#include "drawing/scale.h"
+#include "scales/scale.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "common/pow10.h"
+#include "figures/logbars.h"
 
 namespace {
 
@@ -142,4 +144,76 @@ void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integr
   // narrow for its magnitude. One nice tick still tells where the axis is.
   if (ticks->count == 1) return;
   EndTicks(lo, hi, ticks);
+}
+
+/* === Log axes === */
+
+namespace {
+
+// The least room between the labels of `ticks`, as LabelsFit asks of a
+// linear axis's evenly spaced ones.
+double LabelRoom(const Ticks& ticks) {
+  size_t widest = 0;
+  for (int i = 0; i < ticks.count; ++i) widest = std::max(widest, std::strlen(ticks.label[i]));
+  return std::max(static_cast<double>(widest) * kLabelCharWidth + 12.0, 48.0);
+}
+
+// The ticks m x 10^e within [lo, hi] for m in `mantissas` and every
+// `every`-th e; false when there are more than kMaxTicks.
+bool LogCandidates(double lo, double hi, const int64_t* mantissas, int nummantissas, int every, Ticks* ticks) {
+  ticks->count = 0;
+  const int first = static_cast<int>(std::floor(Log10Of(lo))) - 1, last = static_cast<int>(std::floor(Log10Of(hi))) + 1;
+  for (int e = first; e <= last; ++e) {
+    if (((e % every) + every) % every != 0) continue;
+    for (int i = 0; i < nummantissas; ++i) {
+      const double v = Scaled(mantissas[i], e);
+      if (v < lo || v > hi) continue;
+      if (ticks->count == kMaxTicks) return false;
+      ticks->value[ticks->count] = v;
+      TickLabel(mantissas[i], e, ticks->label[ticks->count]);
+      ++ticks->count;
+    }
+  }
+  return true;
+}
+
+// Whether neighbouring ticks keep `room` pixels apart on the log axis.
+bool LogFits(const Ticks& ticks, double scale, double room) {
+  for (int i = 1; i < ticks.count; ++i)
+    if ((Log10Of(ticks.value[i]) - Log10Of(ticks.value[i - 1])) * scale < room) return false;
+  return true;
+}
+
+// Keeps of `ticks` each one whose label stays apart from the last kept.
+void KeepApart(double scale, Ticks* ticks) {
+  const double room = LabelRoom(*ticks);
+  int kept = 0;
+  for (int i = 0; i < ticks->count; ++i) {
+    if (kept > 0 && (Log10Of(ticks->value[i]) - Log10Of(ticks->value[kept - 1])) * scale < room) continue;
+    ticks->value[kept] = ticks->value[i];
+    std::memcpy(ticks->label[kept], ticks->label[i], kTickLabelCap);
+    ++kept;
+  }
+  ticks->count = kept;
+}
+
+}  // namespace
+
+void LogTicks(double lo, double hi, double pixels, Ticks* ticks) {
+  const double scale = pixels / (Log10Of(hi) - Log10Of(lo));  // pixels per decade
+  static const int64_t kOneTwoFive[] = {1, 2, 5};
+  static const int kEvery[] = {1, 2, 5, 10, 20, 50, 100, 200};
+  ticks->count = 0;
+  Ticks tried;
+  if (LogCandidates(lo, hi, kOneTwoFive, 3, 1, &tried) && tried.count >= 2 && LogFits(tried, scale, LabelRoom(tried)))
+    *ticks = tried;
+  for (int i = 0; ticks->count == 0 && i < static_cast<int>(sizeof kEvery / sizeof kEvery[0]); ++i)
+    if (LogCandidates(lo, hi, kOneTwoFive, 1, kEvery[i], &tried) && tried.count >= 2 &&
+        LogFits(tried, scale, LabelRoom(tried)))
+      *ticks = tried;
+  if (ticks->count >= 3) return;
+  AxisTicks(lo, hi, pixels, true, false, &tried);
+  KeepApart(scale, &tried);
+  if (tried.count > ticks->count) *ticks = tried;
+  if (ticks->count == 0) EndTicks(lo, hi, ticks);
 }

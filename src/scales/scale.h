@@ -1,5 +1,6 @@
 // Scales of the report page: axis ticks at nice values (1, 2 or 5 times a
-// power of ten apart) and their labels, made with integer arithmetic and
+// power of ten apart; on a log axis the powers of ten and their 2 and 5
+// times) and their labels, made with integer arithmetic and
 // std::to_chars (numbers/pagetext.h), so the page has the same bytes on
 // every platform and in every locale.
 //
@@ -31,3 +32,13 @@ constexpr double kLabelCharWidth = 7.0;
 // and at least 48 px, so an axis is not crowded; vertical ones 22 px. With `integral` the step is at least 1. When no nice
 // step fits (a range too narrow for its magnitude), the two ends.
 void AxisTicks(double lo, double hi, double pixels, bool horizontal, bool integral, Ticks* ticks);
+
+// Chooses the ticks of a log axis from `lo` to `hi` (0 < lo < hi, both
+// finite), `pixels` long, horizontal: the most of 1, 2 and 5 times each
+// power of ten, then the powers of ten alone, then every 2nd, 5th, 10th,
+// ... power, whose labels keep apart as AxisTicks' do. Where that gives
+// fewer than three ticks (a range of about a decade or less), the linear
+// axis's nice ticks, each kept where its label stays apart from the one
+// before on the log axis, if they are more. Positions on the axis are
+// those of figures/logbars.h's logarithm.
+void LogTicks(double lo, double hi, double pixels, Ticks* ticks);
