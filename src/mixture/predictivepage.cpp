@@ -53,10 +53,12 @@ void DrawDensity(Markup* m, const Axes& a, const double* x, const DensityBand& d
   EndEmpty(m);
 }
 
-// Opens a drawing of class `cls` with its axes, frame and titles.
-void OpenDensityDrawing(Markup* m, const char* cls, int width, int height, const Axes& a, const char* title,
-                        const char* xtitle) {
+// Opens a drawing of class `cls` (of count k, or 0 for all) with its axes,
+// frame and titles; data-k names a saved drawing's file after its count.
+void OpenDensityDrawing(Markup* m, const char* cls, int32_t k, int width, int height, const Axes& a,
+                        const char* title, const char* xtitle) {
   OpenSvg(m, cls, width, height);
+  if (k > 0) AttrInt(m, "data-k", k);
   AttrArea(m, "data-plot", a);
   AttrRange(m, "data-x", a.xlo, a.xhi);
   AttrRange(m, "data-y", a.ylo, a.yhi);
@@ -116,7 +118,7 @@ void WritePredictiveSection(Markup* m, const Page& page) {
   a.xlo = p.x[0];
   a.xhi = p.x[kGridPoints - 1];
   a.yhi = Highest(p);
-  OpenDensityDrawing(m, "predictive", kWideW, kWideH, a, "Posterior predictive density of the whole run, with its "
+  OpenDensityDrawing(m, "predictive", 0, kWideW, kWideH, a, "Posterior predictive density of the whole run, with its "
                      "95% band", "x (the data's scale, as the components' means)");
   DrawYTitle(m, a, nullptr, 16, "density");
   DrawDensity(m, a, p.x, p.all, "#1f4e8c");
@@ -130,7 +132,7 @@ void WritePredictiveSection(Markup* m, const Page& page) {
     s.xhi = a.xhi;
     s.yhi = a.yhi;
     Put(m, "<figure>");
-    OpenDensityDrawing(m, "predictive-k", kSmallW, kSmallH, s, "Posterior predictive density given k", "x");
+    OpenDensityDrawing(m, "predictive", k, kSmallW, kSmallH, s, "Posterior predictive density given k", "x");
     char heading[64];
     std::snprintf(heading, sizeof heading, "k = %d: %lld sweeps", static_cast<int>(k),
                   static_cast<long long>(d.sweeps));
@@ -158,7 +160,7 @@ void WriteChainsPredictiveSection(Markup* m, const ChainsPage& page) {
     for (int32_t c = 0; c < page.stats->numchains; ++c) top = p.density[c][i] > top ? p.density[c][i] : top;
   }
   a.yhi = top > 0 ? top * 1.05 : 1;
-  OpenDensityDrawing(m, "predictive", kWideW, kWideH, a, "Posterior predictive density of the chains pooled, "
+  OpenDensityDrawing(m, "predictive", 0, kWideW, kWideH, a, "Posterior predictive density of the chains pooled, "
                      "with its 95% band, and of each chain", "x (the data's scale, as the components' means)");
   DrawYTitle(m, a, nullptr, 16, "density");
   DrawDensity(m, a, p.x, p.pooled, "#4a5563");
