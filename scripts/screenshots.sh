@@ -11,6 +11,9 @@
 #   docs/report-mixture.png   the top of the section of k = 2 of the mixture
 #                             run of tests/report/make_run.py (--names
 #                             weight,mean,variance): overlays and a constant
+#   docs/report-predictive.png the section of the posterior predictive
+#                             density of the mixture run (--mixture
+#                             weight,mean,variance)
 #   docs/report-switching.png the top of the section of k = 2 of its slow
 #                             run, whose components switch labels, above the
 #                             same with --order-by mean
@@ -50,7 +53,9 @@ cp run1/ParHistos.html "$root/docs/example-report.html"
 python3 "$root/tests/report/make_run.py" mixture mixture
 "$build/parhistos50" mixture </dev/null >/dev/null
 touch -d "$stamp" mixture/Init.d mixture/1.Par mixture/ParHistos.d
+cp -r mixture predictive
 "$build/parhistos-report" --names weight,mean,variance mixture >/dev/null
+"$build/parhistos-report" --mixture weight,mean,variance predictive >/dev/null 2>&1
 python3 "$root/tests/report/make_run.py" slow slow
 "$build/parhistos50" slow </dev/null >/dev/null
 touch -d "$stamp" slow/Init.d slow/1.Par slow/ParHistos.d
@@ -77,6 +82,8 @@ crop page.png 1 2 "$root/docs/report-checks.png"
 crop page.png 4 5 "$root/docs/report-k3.png" 1330
 bash "$root/tests/report/shoot.sh" "$tmp/mixture/ParHistos.html" "$tmp/mixture.png" 1280,9000
 crop mixture.png 3 4 "$root/docs/report-mixture.png" 1560
+bash "$root/tests/report/shoot.sh" "$tmp/predictive/ParHistos.html" "$tmp/predictive.png" 1280,9000
+crop predictive.png 2 3 "$root/docs/report-predictive.png"
 bash "$root/tests/report/shoot.sh" "$tmp/slow/ParHistos.html" "$tmp/slow.png" 1280,9000
 bash "$root/tests/report/shoot.sh" "$tmp/ordered/ParHistos.html" "$tmp/ordered.png" 1280,9000
 crop slow.png 3 4 switched.png 1010
@@ -102,5 +109,5 @@ crop differ.png -1 0 differ-top.png 330
 crop differ.png 3 4 differ-k2.png 1100
 python3 "$png" stack "$root/docs/report-chains-differ.png" differ-top.png differ-k2.png
 echo "screenshots: docs/example-report.html, docs/report-counts.png, docs/report-checks.png," \
-  "docs/report-k3.png, docs/report-mixture.png, docs/report-switching.png, docs/report-chains-agree.png," \
-  "docs/report-chains-differ.png, docs/report-log.png"
+  "docs/report-k3.png, docs/report-mixture.png, docs/report-predictive.png, docs/report-switching.png," \
+  "docs/report-chains-agree.png, docs/report-chains-differ.png, docs/report-log.png"

@@ -18,6 +18,7 @@
 #include "drawing/pagestats.h"
 #include "drawing/summarycells.h"
 #include "numbers/markup.h"
+#include "numbers/mixturejson.h"
 #include "numbers/pagetext.h"
 #include "stats/labels.h"
 
@@ -83,6 +84,28 @@ bool LabellingsDiffer(const ChainsStats& s) {
   return false;
 }
 
+// With --relabel: the method, and for each k its passes and the share of
+// the chains' sweeps permuted, against one reference for every chain.
+void WriteChainsRelabel(Markup* m, const ChainsStats& s) {
+  Put(m, "<b class=\"ordered\">relabelled by whole components</b> (--relabel), against one reference for "
+         "every chain, for this page only: ");
+  Put(m, kRelabelMethod);
+  Put(m, ", at most ");
+  PutInt(m, kRelabelRounds);
+  Put(m, " passes.");
+  for (int32_t k = 2; k <= s.numcounts; ++k) {
+    const ChainCount& cc = s.count[k];
+    if (cc.total == 0) continue;
+    Put(m, " k = ");
+    PutInt(m, k);
+    Put(m, ": ");
+    PutInt(m, cc.relabel.rounds);
+    Put(m, cc.relabel.settled ? (cc.relabel.rounds == 1 ? " pass, " : " passes, ") : " passes, not settled, ");
+    PutShare(m, cc.relabel.permuted, cc.total);
+    Put(m, " of its sweeps permuted;");
+  }
+}
+
 /* === Heading and verdict === */
 
 void WriteFacts(Markup* m, const ChainsPage& page) {
@@ -107,7 +130,9 @@ void WriteFacts(Markup* m, const ChainsPage& page) {
   Put(m, " (each chain&#8217;s Init.d)</td></tr>\n<tr><th scope=\"row\">Histograms</th><td>");
   PutInt(m, s.options.numbars);
   Put(m, " bars per parameter over all the chains&#8217; values</td></tr>\n<tr><th scope=\"row\">Components</th><td>");
-  if (s.options.orderby == 0) {
+  if (s.options.relabel) {
+    WriteChainsRelabel(m, s);
+  } else if (s.options.orderby == 0) {
     Put(m, "labelled as in each sample file");
   } else {
     Put(m, "<b class=\"ordered\">relabelled in every sweep of every chain in ascending order of slot ");
@@ -371,7 +396,9 @@ void WriteTraces(Markup* m, const ChainsPage& page) {
 
 }  // namespace
 
-int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
+int ChainsPageWrite(FILE* stream, const ChainsPage& page) { return ChainsPageWriteWith(stream, page, nullptr); }
+
+int ChainsPageWriteWith(FILE* stream, const ChainsPage& page, ChainsPageSection extra) {
   Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   const ChainsStats& s = *page.stats;
@@ -388,6 +415,7 @@ int ChainsPageWrite(FILE* stream, const ChainsPage& page) {
   Put(m, "</header>\n");
   WriteShares(m, page);
   WriteTraces(m, page);
+  if (extra != nullptr) extra(m, page);
   for (int32_t k = 1; k <= s.numcounts; ++k)
     if (s.count[k].total > 0) WriteChainsCount(m, page, k);
   WritePageFoot(m, page.version);

@@ -24,7 +24,15 @@
 #include <cstdio>
 
 #include "figures/page.h"
+#include "numbers/markup.h"
 
 // Writes the comparison page to `stream`. Returns the first write error's
 // number (0: none).
 int ChainsPageWrite(FILE* stream, const ChainsPage& page);
+
+// A section that a room above the comparison writes into its page after
+// the traces of k (the mixture's, src/mixture), or nullptr for none.
+using ChainsPageSection = void (*)(Markup* m, const ChainsPage& page);
+
+// ChainsPageWrite with the section `extra` after the traces of k.
+int ChainsPageWriteWith(FILE* stream, const ChainsPage& page, ChainsPageSection extra);

@@ -11,6 +11,7 @@
 #include "drawing/pagecounts.h"
 #include "drawing/pagepanels.h"
 #include "drawing/pagestats.h"
+#include "numbers/mixturejson.h"
 #include "numbers/pagetext.h"
 #include "smallcharts/kcharts.h"
 
@@ -86,12 +87,36 @@ void WriteHistogramFact(Markup* m, const Page& page) {
   EndFact(m);
 }
 
+// With --relabel: the method, and for each count its passes and the share
+// of its sweeps permuted.
+void WriteRelabelFact(Markup* m, const SweepStats& stats) {
+  Put(m, "<b class=\"ordered\">relabelled by whole components</b> (--relabel), for this page only: ");
+  Put(m, kRelabelMethod);
+  Put(m, ", at most ");
+  PutInt(m, kRelabelRounds);
+  Put(m, " passes.");
+  for (int32_t k = 2; k <= stats.numcounts; ++k) {
+    const CountStats& c = stats.count[k];
+    if (c.numsweeps == 0) continue;
+    Put(m, " k = ");
+    PutInt(m, k);
+    Put(m, ": ");
+    PutInt(m, c.relabel.rounds);
+    Put(m, c.relabel.settled ? (c.relabel.rounds == 1 ? " pass, " : " passes, ") : " passes, not settled, ");
+    PutShare(m, c.relabel.permuted, c.numsweeps);
+    Put(m, " of its sweeps permuted;");
+  }
+  Put(m, " the files keep the sample file&#8217;s labels");
+}
+
 // How the components of a sweep are labelled on the page.
 void WriteOrderFact(Markup* m, const Page& page) {
   if (page.stats == nullptr) return;
   StartFact(m, "Components");
   const int32_t slot = page.stats->options.orderby;
-  if (slot == 0) {
+  if (page.stats->options.relabel) {
+    WriteRelabelFact(m, *page.stats);
+  } else if (slot == 0) {
     Put(m, "labelled as in the sample file");
   } else {
     Put(m, "<b class=\"ordered\">relabelled in every sweep in ascending order of slot ");
@@ -149,6 +174,8 @@ void WriteNav(Markup* m, const Page& page) {
     sep = " \u00b7 ";
   }
   if (page.stats != nullptr) Put(m, " \u00b7 <a href=\"#checks\">the run&#8217;s checks</a>");
+  if (page.stats != nullptr && page.stats->predictive.made)
+    Put(m, " \u00b7 <a href=\"#predictive\">the predictive density</a>");
   for (int32_t k = 1; k <= kMaxComps; ++k) {
     if (!HasHistograms(page, k) && !HasSummary(page, k)) continue;
     Put(m, sep);
@@ -181,7 +208,9 @@ void WriteHeading(Markup* m, const Page& page) {
 
 }  // namespace
 
-int PageWrite(FILE* stream, const Page& page) {
+int PageWrite(FILE* stream, const Page& page) { return PageWriteWith(stream, page, nullptr); }
+
+int PageWriteWith(FILE* stream, const Page& page, PageSection extra) {
   Markup markup{stream, 0, 0, {}};
   Markup* m = &markup;
   WritePageHead(m, page.folder, ": ParHistos report", "");
@@ -195,6 +224,7 @@ int PageWrite(FILE* stream, const Page& page) {
     Put(m, "</section>\n");
   }
   if (page.stats != nullptr) WriteRunChecks(m, page);
+  if (extra != nullptr) extra(m, page);
   for (int32_t k = 1; k <= kMaxComps; ++k) {
     if (HasHistograms(page, k)) WriteCountSection(m, page, k);
     else if (HasSummary(page, k)) WriteSummarySection(m, page, k);

@@ -28,7 +28,15 @@
 #include <cstdio>
 
 #include "figures/page.h"
+#include "numbers/markup.h"
+
+// A section that a room above the drawing writes into the page after the
+// run's checks (the mixture's, src/mixture), or nullptr for none.
+using PageSection = void (*)(Markup* m, const Page& page);
 
 // Writes the whole page to `stream`. Returns the first write error's
 // number (0: none); the stream's own error flag stays for the caller.
 int PageWrite(FILE* stream, const Page& page);
+
+// PageWrite with the section `extra` after the run's checks.
+int PageWriteWith(FILE* stream, const Page& page, PageSection extra);

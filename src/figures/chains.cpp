@@ -77,6 +77,27 @@ bool StashGet(int64_t handle, int32_t n, double* x) {
          std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
 }
 
+// Copies the n values of `handle` into x, keeping them put aside.
+bool StashCopy(int64_t handle, int32_t n, double* x) {
+  if (handle < 0) {
+    std::memcpy(x, stash.block[-1 - handle], static_cast<size_t>(n) * sizeof(double));
+    return true;
+  }
+  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
+         std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
+}
+
+// Writes x[0..n) over the n values of `handle`.
+bool StashReplace(int64_t handle, int32_t n, const double* x) {
+  if (handle < 0) {
+    std::memcpy(stash.block[-1 - handle], x, static_cast<size_t>(n) * sizeof(double));
+    return true;
+  }
+  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
+         std::fwrite(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n) &&
+         std::fseek(stash.file, 0, SEEK_END) == 0;  // the next put appends
+}
+
 /* === Reading the chains === */
 
 uint8_t seriesbuffer[kSampleSeriesCap];  // the series of the chain being read, the burn-in's first
@@ -110,6 +131,12 @@ bool ReadChain(const char* path, int32_t c, int32_t kmax, const StatsOptions& op
     return false;
   }
   if (!ApplyCut(path, cutasked != nullptr ? &cut : nullptr, cutproblem, failure)) return false;
+  if (options.mixture.weight > 0 &&
+      !PredictiveChainBegin(path, seriesbuffer + read.burnin, read.length - read.burnin, stats->numcounts, c,
+                            stats->numchains, options.mixture, &stats->predictive, failure)) {
+    SampleRelease();
+    return false;
+  }
   stats->cut = cutasked != nullptr;
   stats->records[c] = cut.records;
   stats->burnin[c] = cut.dropped;
@@ -377,6 +404,55 @@ bool CountAcross(ChainsStats* s, int32_t k) {
   return ok;
 }
 
+// Relabels count k's sweeps of every chain by whole components against one
+// reference (stats/mixture.h): all the chains' values of the count at once,
+// 3k doubles per sweep of it, written back where they wait.
+bool RelabelAcross(ChainsStats* s, int32_t k) {
+  ChainCount& cc = s->count[k];
+  int64_t total = 0;
+  for (int32_t c = 0; c < s->numchains; ++c) total += cc.sweeps[c];
+  cc.relabel = ComponentRelabel{};
+  if (total == 0) return true;
+  double* values = static_cast<double*>(std::malloc(static_cast<size_t>(3 * k * total) * sizeof(double)));
+  if (values == nullptr) return false;
+  double* v[kStoreRows] = {};
+  for (int32_t j = 1; j <= 3 * k; ++j) v[j] = values + (j - 1) * total;
+  bool ok = true;
+  for (int32_t j = 1; j <= 3 * k && ok; ++j)
+    for (int32_t c = 0, at = 0; c < s->numchains && ok; at += cc.sweeps[c++])
+      if (cc.sweeps[c] > 0) ok = StashCopy(handles[c][k][j], cc.sweeps[c], v[j] + at);
+  if (ok) cc.relabel = RelabelByComponents(v, k, total);
+  for (int32_t j = 1; j <= 3 * k && ok; ++j)
+    for (int32_t c = 0, at = 0; c < s->numchains && ok; at += cc.sweeps[c++])
+      if (cc.sweeps[c] > 0) ok = StashReplace(handles[c][k][j], cc.sweeps[c], v[j] + at);
+  std::free(values);
+  return ok;
+}
+
+// Each chain's predictive density and the pooled one: each chain's values
+// of each count at once (3k doubles per sweep of it), left where they wait.
+bool PredictiveAcross(ChainsStats* s) {
+  PredictiveChainsGrid(&s->predictive);
+  for (int32_t k = 1; k <= s->numcounts; ++k)
+    for (int32_t c = 0; c < s->numchains; ++c) {
+      const int32_t n = s->count[k].sweeps[c];
+      if (n == 0) continue;
+      double* values = static_cast<double*>(std::malloc(static_cast<size_t>(3 * k) * static_cast<size_t>(n) * sizeof(double)));
+      if (values == nullptr) return false;
+      double* v[kStoreRows] = {};
+      bool ok = true;
+      for (int32_t j = 1; j <= 3 * k && ok; ++j) {
+        v[j] = values + static_cast<int64_t>(j - 1) * n;
+        ok = StashCopy(handles[c][k][j], n, v[j]);
+      }
+      if (ok) PredictiveChainAdd(c, k, v, n, &s->predictive);
+      std::free(values);
+      if (!ok) return false;
+    }
+  PredictiveChainsEnd(s->numchains, &s->predictive);
+  return true;
+}
+
 /* === The verdict === */
 
 void Consider(Worst* worst, bool larger, int32_t k, int32_t j, double value) {
@@ -452,9 +528,10 @@ bool ChainsRead(const char* const* paths, int32_t numchains, int32_t kmax, const
       for (int32_t c = 0; c < numchains; ++c) total += stats->count[k].sweeps[c];
       most = std::max(most, total);
     }
-    ok = IndicatorsAcross(stats) && MakeSpace(most);
+    ok = IndicatorsAcross(stats) && MakeSpace(most) && (options.mixture.weight == 0 || PredictiveAcross(stats));
     KAcross(options, kmax, stats);
-    for (int32_t k = 1; k <= stats->numcounts && ok; ++k) ok = CountAcross(stats, k);
+    for (int32_t k = 1; k <= stats->numcounts && ok; ++k)
+      ok = (!options.relabel || RelabelAcross(stats, k)) && CountAcross(stats, k);
     if (!ok) *failure = NoMemory(paths[0]);
   }
   if (ok) Verdict(stats);

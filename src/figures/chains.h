@@ -83,6 +83,7 @@ struct ChainCount {
                                      // round, each beyond Monte Carlo error (stats/labels.h), and
                                      // some component's R-hat in that slot is kRhatAgree or more
   bool separates[4] = {};            // slot 1..3: keeps every two components apart in every chain
+  ComponentRelabel relabel;          // with options.relabel: one reference for every chain
 };
 
 // The worst quantity of the verdict: a share of k (j 0) or a parameter.
@@ -111,7 +112,9 @@ struct ChainsStats {
   bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss), and
                            // the chains' distributions of k not apart (kagree)
   Worst worstrhat, leastess;
+  ChainsPredictive predictive;  // with options.mixture
 };
+static_assert(kPredictiveChains == kMaxChains, "a predictive density for every chain");
 
 // Reads the sample file of each of the `numchains` runs (paths[c], each of
 // `kmax` >= 1) and fills `stats`: `numbars` bars per parameter, relabelled

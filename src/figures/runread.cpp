@@ -2,6 +2,7 @@
 #include "figures/runread.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -49,10 +50,14 @@ bool CountSweeps(const RunFiles& files, const RunReading& how, Page& page, Sweep
   options.orderby = how.orderby;
   options.logslot = how.logslot;
   options.prior = how.prior;
+  options.relabel = how.relabel;
+  options.mixture = how.mixture;
   if (!SweepStatsRead(files.sample, page.kmax, numbins, options, stats, &shortrecord, failure, how.cut,
                       how.cutproblem))
     return false;
   if (shortrecord.seen) WarnShortRecord(how.program, files.sample, shortrecord, notes);
+  const Predictive& p = stats->predictive;
+  WarnWeightSums(how.program, files.sample, p.offsweeps, p.worstsum, p.worstsweep, notes);
   for (int32_t k = 1; k <= kMaxComps; ++k) page.numsweeps[k] = stats->count[k].numsweeps;
   page.stats = stats;
   return true;
@@ -185,4 +190,18 @@ void WarnShortRecord(const char* program, const char* path, const ShortRecord& s
   SampleWarnShortRecord(program, path, shortrecord);
   SampleShortRecordText(path, shortrecord, text, sizeof text);
   PageNote(notes, text);
+}
+
+void WarnWeightSums(const char* program, const char* path, int64_t sweeps, double worstsum, int64_t worstsweep,
+                    PageNotes* notes) {
+  if (sweeps == 0) return;
+  char sum[32] = {};
+  std::to_chars(sum, sum + sizeof sum - 1, worstsum);  // shortest exact text, whatever the locale
+  char note[kPageNoteCap];
+  std::snprintf(note, sizeof note,
+                "The weights of %lld sweeps of %s sum to other than 1 by more than 1e-6, the farthest to %s (sweep "
+                "%lld); the predictive density divides each sweep's weights by their sum.",
+                static_cast<long long>(sweeps), path, sum, static_cast<long long>(worstsweep));
+  PlatformPrintText(stderr, "%s: warning: %s\n", program, note + 4);
+  PageNote(notes, note);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
+#include "figures/mixture.h"
 #include "figures/page.h"
 
 // Bars per histogram without --bins or a plot file: parhistos50's bins.
@@ -31,6 +32,8 @@ struct RunReading {
   const PriorSpec* prior = nullptr;  // --prior-k, fitting the run's kmax; nullptr: none
   SampleCut* cut = nullptr;       // --burn-in and --thin; nullptr: none
   char* cutproblem = nullptr;     // where a cut that keeps no sweep says so (kCutTextCap bytes)
+  bool relabel = false;           // --relabel
+  MixtureRoles mixture = {};      // --mixture; weight 0: none
 };
 
 // Reads the run of `files` into `page` (its plotbins set), with `plot` and
@@ -50,3 +53,10 @@ bool ChainsKmax(const char* const* inits, const char* const* samples, int32_t nu
 // The warning about a cut-off last record of the sample file at `path`:
 // the same text on standard error (naming `program`) and in `notes`.
 void WarnShortRecord(const char* program, const char* path, const ShortRecord& shortrecord, PageNotes* notes);
+
+// The one warning about the sweeps whose weights do not sum to 1 (`sweeps`
+// of them, the worst summing to `worstsum`, in sweep `worstsweep`) of the
+// sample file at `path`: on standard error (naming `program`) and in
+// `notes`; nothing for none.
+void WarnWeightSums(const char* program, const char* path, int64_t sweeps, double worstsum, int64_t worstsweep,
+                    PageNotes* notes);

@@ -216,6 +216,8 @@ void CountNumbers(const SampleRows& rows, int32_t numbins, const StatsOptions& o
     CountProgramBins(v[j], n, c->geometry, j, &c->param[j]);
   }
   if (options.orderby > 0) RelabelBySlot(v, k, n, options.orderby);
+  c->relabel = ComponentRelabel{};
+  if (options.relabel) c->relabel = RelabelByComponents(v, k, n);
   Summary summary[kStoreRows];
   SummariseEach(v + 1, 3 * k, n, summary + 1);
   for (int32_t j = 1; j <= 3 * k; ++j) c->param[j].summary = summary[j];
@@ -347,6 +349,12 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
     return false;
   }
   if (!ApplyCut(path, cut, cutproblem, failure)) return false;
+  const bool mixture = options.mixture.weight > 0;
+  if (mixture && !PredictiveBegin(path, seriesk + series.burnin, series.length - series.burnin, stats->numcounts,
+                                  options.mixture, &stats->predictive, failure)) {
+    SampleRelease();
+    return false;
+  }
   stats->cut = cut != nullptr;
   stats->records = cut != nullptr ? cut->records : 0;
   stats->burnin = cut != nullptr ? cut->dropped : 0;
@@ -357,13 +365,16 @@ bool SweepStatsRead(const char* path, int32_t kmax, int32_t numbins, const Stats
     if (!SampleSelectQuiet(k, &rows, failure)) return false;
     if (rows.numsweeps == 0) continue;
     if (options.logslot > 0 && HasNonPositive(rows, options.logslot, series, &nonpositive)) continue;
-    if (nonpositive.sweep == 0) CountNumbers(rows, numbins, options, &stats->count[k]);
+    if (nonpositive.sweep != 0) continue;
+    CountNumbers(rows, numbins, options, &stats->count[k]);
+    if (mixture) PredictiveAdd(rows, &stats->predictive);
   }
   SampleRelease();
   if (nonpositive.sweep != 0) {
     *failure = NonPositiveFailure(path, nonpositive, options.logslot);
     return false;
   }
+  if (mixture) PredictiveEnd(&stats->predictive);
   SeriesNumbers(seriesk + series.burnin, series.length - series.burnin, &stats->series);
   stats->series.burnin = series.burnin;
   if (series.burnin > 0) Trace(seriesk, series.length, &stats->series.trace);  // the burn-in's sweeps too

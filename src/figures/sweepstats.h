@@ -19,11 +19,12 @@
 // of each k's share, and the two halves of the run compared.
 //
 // With `orderby` set, every sweep's components are relabelled in ascending
-// order of that slot first (the sweeps per bin of the programs' rule stay
-// those of the file's own labels, as the plot file's are). With `logslot`
-// set, that slot's bars and pair plot cells are of equal width in the
-// logarithm, and a value at or below 0 in it is a failure
-// (figures/logbars.h).
+// order of that slot first, with `relabel` by whole components
+// (stats/mixture.h) (the sweeps per bin of the programs' rule stay those of
+// the file's own labels, as the plot file's are); with `mixture`, the
+// predictive density is made (figures/mixture.h). With `logslot` set, that
+// slot's bars and pair plot cells are of equal width in the logarithm, and
+// a value at or below 0 in it is a failure (figures/logbars.h).
 //
 // Capacity: what the store holds (12 components, 209,999 sweeps of each
 // count); bars 1..kBarsMax. SweepStats is about 9 MB, mostly untouched
@@ -43,10 +44,12 @@
 #include "common/capacity.h"
 #include "common/failure.h"
 #include "figures/kevidence.h"
+#include "figures/mixture.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
 #include "stats/bins.h"
 #include "stats/ess.h"
+#include "stats/mixture.h"
 #include "stats/summary.h"
 
 constexpr int kTraceColumns = 128;    // buckets of a parameter's trace: about 2.5 pixels each on the page
@@ -59,13 +62,16 @@ constexpr double kHalvesErrors = 3;   // standard errors between the halves' sha
 constexpr int kAcfLags = 51;          // a parameter's autocorrelations at lags 0..50
 
 // How the report's numbers are made: bars per histogram, the slot that
-// orders the components (0: the file's labels) and the slot whose bars are
-// of equal width in the logarithm (0: none; figures/logbars.h).
+// orders the components (0: the file's labels) or the relabelling by whole
+// components, the slot whose bars are of equal width in the logarithm (0:
+// none; figures/logbars.h), and the mixture's roles (weight 0: none).
 struct StatsOptions {
   int32_t numbars = 50;
   int32_t orderby = 0;
   int32_t logslot = 0;
   const PriorSpec* prior = nullptr;  // --prior-k, fitting kmax; nullptr: none
+  bool relabel = false;
+  MixtureRoles mixture = {};
 };
 
 // The trace of a series: bucket c = 0..columns-1 holds the values
@@ -131,6 +137,7 @@ struct CountStats {
   PairPlot pairs[kMaxComps + 1][3];  // component c: slots (1, 2), (1, 3), (2, 3)
   int32_t numswitched = 0;       // pairs that look switched; the first kMaxSwitched listed
   Switched switched[kMaxSwitched] = {};
+  ComponentRelabel relabel;      // with options.relabel
 };
 
 // The checks of the series of k over the run's sweeps (counts
@@ -170,6 +177,7 @@ struct SweepStats {
   // `records` sweeps, then all but every thin-th (0, 0 and 1 without them).
   bool cut = false;  // the options were given
   int64_t records = 0, burnin = 0, thin = 0;
+  Predictive predictive;            // with options.mixture
 };
 
 // Reads the sample file at `path` once for a run of `kmax` (>= 1) and fills

@@ -27,7 +27,7 @@ int32_t numobsns0 = 0;
 namespace {
 
 constexpr int32_t kMaxSweeps = kStoreCols - 1;  // column 0 unused
-constexpr int32_t kChunkSweeps = 512;           // sweeps per chunk
+constexpr int32_t kChunkSweeps = kSampleChunkSweeps;  // sweeps per chunk: 512
 constexpr int32_t kMaxChunks = (kMaxSweeps + kChunkSweeps - 1) / kChunkSweeps;
 static_assert(kMaxChunks == 411);
 
@@ -381,6 +381,11 @@ bool Select(int32_t numcomps, Failure* failure) {
 }
 
 }  // namespace
+
+SampleKept SampleKeptOf(int32_t k) {
+  if (!IsKept(k)) return {};
+  return {k, state.kept[k].numsweeps, state.kept[k].chunk};
+}
 
 bool SampleSelectQuiet(int32_t numcomps, SampleRows* rows, Failure* failure) {
   if (!Select(numcomps, failure)) return false;

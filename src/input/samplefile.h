@@ -105,6 +105,24 @@ struct SampleRows {
 // count has no sweep).
 bool SampleSelectQuiet(int32_t numcomps, SampleRows* rows, Failure* failure);
 
+// The values a read keeps of one count, in place, for a caller that looks
+// at every sweep before the selection moves them: value v (0..3 numcomps
+// - 1) of the count's sweep s (0..numsweeps - 1, in file order) is
+// SampleKeptValue(kept, s, v).
+constexpr int32_t kSampleChunkSweeps = 512;
+struct SampleKept {
+  int32_t numcomps = 0;
+  int32_t numsweeps = 0;  // 0: none kept
+  const double* const* chunk = nullptr;
+};
+
+// Count k's kept values after a successful read, before its selection.
+SampleKept SampleKeptOf(int32_t k);
+
+inline double SampleKeptValue(const SampleKept& kept, int32_t s, int32_t v) {
+  return kept.chunk[s / kSampleChunkSweeps][v * kSampleChunkSweeps + s % kSampleChunkSweeps];
+}
+
 // Frees every kept value. Safe to call at any time.
 void SampleRelease();
 

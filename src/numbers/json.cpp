@@ -8,6 +8,7 @@
 #include "numbers/jsonfields.h"
 #include "numbers/markup.h"
 #include "numbers/marks.h"
+#include "numbers/mixturejson.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -183,6 +184,7 @@ void WriteCount(Markup* m, const Page& page, int32_t k) {
     WriteOverlays(m, c, k, stats.options.logslot);
     Put(m, ",");
     WriteSwitched(m, c);
+    if (stats.options.relabel) RelabelField(m, c.relabel, n);
   }
   Put(m, "}");
 }
@@ -290,6 +292,7 @@ void WriteChainCount(Markup* m, const ChainsPage& page, int32_t k) {
   }
   Put(m, "],");
   WriteOrders(m, s, cc, k);
+  if (s.options.relabel && cc.total > 0) RelabelField(m, cc.relabel, static_cast<int32_t>(cc.total));
   Put(m, "}");
 }
 
@@ -373,6 +376,7 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
   IntField(m, "compared_sweeps", s.shortest);
   Put(m, ",");
   OptionFields(m, s.options);
+  MixtureOptionFields(m, s.options);
   Put(m, ",\"burn_in\":");
   Array(m, s.numchains, [&](int32_t c) { PutInt(m, s.burnin[c]); });
   Put(m, ",");
@@ -406,7 +410,9 @@ int ChainsJsonWrite(FILE* stream, const ChainsPage& page) {
     NumberField(m, "tau", e.state == EssState::Ok ? e.tau : NAN);
     Put(m, "}");
   }
-  Put(m, "]}\n");
+  Put(m, "]");
+  ChainsPredictiveField(m, s.predictive, s.numchains);
+  Put(m, "}\n");
   return MarkupEnd(&markup);
 }
 
@@ -435,6 +441,7 @@ int JsonWrite(FILE* stream, const Page& page) {
   IntField(m, "sweeps", stats.series.length);
   Put(m, ",");
   OptionFields(m, stats.options);
+  MixtureOptionFields(m, stats.options);
   Put(m, ",");
   IntField(m, "burn_in", stats.burnin);
   Put(m, ",");
@@ -455,6 +462,8 @@ int JsonWrite(FILE* stream, const Page& page) {
   IntField(m, "first", stats.series.halflength[0]);
   Put(m, ",");
   IntField(m, "second", stats.series.halflength[1]);
-  Put(m, "}}}\n");
+  Put(m, "}}");
+  PredictiveField(m, stats.predictive);
+  Put(m, "}\n");
   return MarkupEnd(&markup);
 }

@@ -26,6 +26,9 @@
 //     for each count's Bayes factor (figures/kevidence.h);
 //   --burn-in N|P%, --thin T  leave sweeps out, as the programs do
 //     (input/samplecut.h), for the single page and each chain;
+//   --mixture ROLES  the slots' roles in a normal mixture (weight, mean,
+//     variance or sd): the page adds the posterior predictive density;
+//   --relabel      relabel every count's sweeps by whole components;
 //   -o PAGE        the comparison page's path (two or more folders).
 // Reads DATAFOLDER/ParHistos.d, DATAFOLDER/Init.d and DATAFOLDER/1.Par and
 // writes DATAFOLDER/ParHistos.html and DATAFOLDER/ParHistos.json, nothing
@@ -62,12 +65,14 @@
 #include "figures/chains.h"
 #include "figures/logbars.h"
 #include "figures/kevidence.h"
+#include "figures/mixture.h"
 #include "figures/plotread.h"
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
 #include "input/initfile.h"
 #include "input/samplecut.h"
 #include "input/samplefile.h"
+#include "mixture/predictivepage.h"
 #include "numbers/json.h"
 #include "platform/cmdline.h"
 #include "platform/pending.h"
@@ -112,7 +117,7 @@ static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the li
 // What the usage line shows after the program's name.
 const char kUsage[] =
     "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] "
-    "[--burn-in N|P%] [--thin T] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
+    "[--burn-in N|P%] [--thin T] [--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
 
 // The command line's options and its data folders.
 struct Options {
@@ -125,6 +130,9 @@ struct Options {
   const char* logslot = nullptr;  // --log
   bool plotbins = false;
   const PriorSpec* prior = nullptr;  // --prior-k
+  bool names = false;
+  bool relabel = false;
+  MixtureRoles mixture;  // weight 0: no --mixture
 };
 Options options;
 PriorSpec priorspec;  // --prior-k's, about 32 KB
@@ -181,6 +189,15 @@ int PrintInfo(const char* option) {
         "    --burn-in P%%: the first P percent of its sweeps, rounded down.\n"
         "--thin T  then keep every T-th sweep, from the first one kept. The page and\n"
         "    its numbers say what was left out; the trace of k shows the burn-in shaded.\n"
+        "--mixture ROLES  the slots are a normal mixture's: ROLES names them in order,\n"
+        "    weight, mean, and variance or sd, e.g. --mixture weight,mean,variance; the\n"
+        "    page adds the posterior predictive density with its 95%% band, over all\n"
+        "    sweeps and for each k (with chains, each chain's and the pooled one), and\n"
+        "    the roles name the slots.\n"
+        "--relabel  relabel each count's sweeps by whole components: each sweep's\n"
+        "    components matched to a reference by the permutation of least distance,\n"
+        "    the reference (one for every chain) re-estimated until it stays; for the\n"
+        "    report only.\n"
         "-o PAGE  the comparison page of two or more folders (default\n"
         "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
         "\n"
@@ -244,15 +261,25 @@ int TakeOptions(int argc, char** argv) {
     const char* arg = argv[i];
     const bool valued = std::strcmp(arg, "--names") == 0 || std::strcmp(arg, "--bins") == 0 ||
                         std::strcmp(arg, "--order-by") == 0 || std::strcmp(arg, "--log") == 0 ||
-                        std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--prior-k") == 0;
+                        std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--prior-k") == 0 ||
+                        std::strcmp(arg, "--mixture") == 0;
     if (valued && i + 1 == argc) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "%s needs a value", arg);
-      return UsageError(kProgram, std::strcmp(arg, "--names") == 0 ? kNamesUsage : problem, kUsage);
+      return UsageError(kProgram, std::strcmp(arg, "--names") == 0     ? kNamesUsage
+                                  : std::strcmp(arg, "--mixture") == 0 ? kMixtureUsage
+                                                                       : problem,
+                        kUsage);
     }
     if (std::strcmp(arg, "--names") == 0) {
       if (!ReadSlotNames(argv[++i])) return UsageError(kProgram, kNamesUsage, kUsage);
       for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
+      options.names = true;
+    } else if (std::strcmp(arg, "--mixture") == 0) {
+      if (!ReadMixtureRoles(argv[++i], &options.mixture)) return UsageError(kProgram, kMixtureUsage, kUsage);
+      for (int s = 0; s < 3; ++s) page.slotnames[s] = RoleName(options.mixture, s + 1);
+    } else if (std::strcmp(arg, "--relabel") == 0) {
+      options.relabel = true;
     } else if (std::strcmp(arg, "--bins") == 0) {
       if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
     } else if (std::strcmp(arg, "--order-by") == 0) {
@@ -293,6 +320,9 @@ int TakeOptions(int argc, char** argv) {
   if (options.plotbins && options.orderby != nullptr)
     return UsageError(kProgram, "--order-by and --plot-bins exclude each other: the plot file keeps the sample "
                       "file's labels", kUsage);
+  if (const char* problem = MixtureOptionsProblem(options.mixture.weight > 0, options.relabel, options.names,
+                                                  options.orderby != nullptr, options.plotbins))
+    return UsageError(kProgram, problem, kUsage);
   if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
     return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
   if (options.logslot != nullptr)
@@ -334,7 +364,9 @@ bool WriteResults(PendingFile pagefile, PendingFile jsonfile, int (*writepage)(F
 
 bool WritePage(Failure* failure) {
   return WriteResults({DataFolderPage, "the report"}, {DataFolderJson, "the report's numbers"},
-                      [](FILE* stream) { return PageWrite(stream, page); },
+                      [](FILE* stream) {
+                        return PageWriteWith(stream, page, options.mixture.weight > 0 ? WritePredictiveSection : nullptr);
+                      },
                       [](FILE* stream) { return JsonWrite(stream, page); }, failure);
 }
 
@@ -363,7 +395,7 @@ bool Report(Failure* failure) {
   const RunFiles files{DataFileName, DataFolderInit, DataFolder1Par, DataFolderPlot};
   const RunReading how{kProgram, options.bins, options.orderby != nullptr ? OrderSlot(options.orderby) : 0,
                        options.logslot != nullptr ? OrderSlot(options.logslot) : 0, options.prior,
-                       cut.given ? &cut : nullptr, cutproblem};
+                       cut.given ? &cut : nullptr, cutproblem, options.relabel, options.mixture};
   return ReadRun(files, how, &page, &plotdata, &sweepstats, &notes, failure) && WritePage(failure);
 }
 
@@ -432,18 +464,26 @@ bool ChainsReport(Failure* failure) {
   how.orderby = options.orderby != nullptr ? OrderSlot(options.orderby) : 0;
   how.logslot = options.logslot != nullptr ? OrderSlot(options.logslot) : 0;
   how.prior = options.prior;
+  how.relabel = options.relabel;
+  how.mixture = options.mixture;
   ShortRecord shortrecord[kMaxChains];
   if (!ChainsRead(paths, options.numfolders, chainspage.kmax, how, &chainsstats, shortrecord, failure,
                   cut.given ? &cut : nullptr, cutproblem))
     return false;
   for (int32_t c = 0; c < options.numfolders; ++c)
     if (shortrecord[c].seen) WarnShortRecord(kProgram, Chain1Par[c], shortrecord[c], &notes);
+  for (int32_t c = 0; c < options.numfolders; ++c)
+    WarnWeightSums(kProgram, Chain1Par[c], chainsstats.predictive.offsweeps[c], chainsstats.predictive.worstsum[c],
+                   chainsstats.predictive.worstsweep[c], &notes);
   chainspage.version = kVersion;
   for (int s = 0; s < 3; ++s) chainspage.slotnames[s] = page.slotnames[s];
   chainspage.stats = &chainsstats;
   chainspage.notes = &notes;
   return WriteResults({ChainsPagePath, "the comparison"}, {ChainsJsonPath, "the comparison's numbers"},
-                      [](FILE* stream) { return ChainsPageWrite(stream, chainspage); },
+                      [](FILE* stream) {
+                        return ChainsPageWriteWith(stream, chainspage,
+                                                   options.mixture.weight > 0 ? WriteChainsPredictiveSection : nullptr);
+                      },
                       [](FILE* stream) { return ChainsJsonWrite(stream, chainspage); }, failure);
 }
 

@@ -9,8 +9,9 @@
 #   last 8 columns, as the heading wraps in place of widening the page;
 # - the example's trace of k, its parameters' traces (their lines and
 #   bands) and pair plots, an outlier run's overflow bar, the mark of its
-#   far value on its trace and its --order-by heading (below), each check
-#   failing on the same page with its part taken out;
+#   far value on its trace and its --order-by heading, and the mixture
+#   run's posterior predictive density (--mixture: its band and its line)
+#   (below), each check failing on the same page with its part taken out;
 # - the comparison of four chains, one with another labelling (below): its
 #   verdict, its shares chart and a count's per-chain histograms, each
 #   check failing with its part taken out.
@@ -105,6 +106,30 @@ python3 "$here/make_run.py" outlier outlier
 part "an overflow bar" outlier/ParHistos.html 5000 ffd9a0:1500 '/<rect class="gutter"/d'
 part "the far value's mark on its trace" outlier/ParHistos.html 5000 e6550d:10 '/<path class="far"/d'
 part "the --order-by heading" outlier/ParHistos.html 800 d9b8f0:800 's/<b class="ordered">/<b>/'
+# The mixture run with --mixture: the posterior predictive density's band
+# and its line, over the run and for each k.
+cp -r mixture predictive
+"$report" --mixture weight,mean,variance predictive </dev/null >/dev/null 2>&1
+# Within its section (the third, after the counts and the checks): the
+# band's light blue is near the grid lines' grey, so it is counted there.
+check_predictive() {  # check_predictive PAGE COLOUR:LEAST: 0 when the section shows it
+  shoot "$1" predictive.png 3000
+  local -a rows
+  mapfile -t rows < <(python3 "$here/pngtool.py" rules predictive.png d5dbe3)
+  ((${#rows[@]} > 3)) || return 1
+  python3 "$here/pngtool.py" crop predictive.png "${rows[2]}" $(( rows[3] - rows[2] )) predictive-section.png
+  python3 "$here/pngtool.py" colours predictive-section.png "$2" >/dev/null
+}
+for what in "band:cfe0f3:40000:/<path fill=\"#cfe0f3\"/d" "line:1f4e8c:1500:/class=\"density\"/d"; do
+  IFS=: read -r name colour least script <<<"$what"
+  check_predictive "$tmp/predictive/ParHistos.html" "$colour:$least" ||
+    { echo "FAIL: the predictive density's $name does not show"; exit 1; }
+  sed "$script" predictive/ParHistos.html >without.html
+  if check_predictive "$tmp/without.html" "$colour:$least"; then
+    echo "FAIL: a page without the predictive density's $name passes the check of it"
+    exit 1
+  fi
+done
 
 
 # Four chains, the fourth with its components in reverse order: the
@@ -132,5 +157,5 @@ if check_overlay "$tmp/nooverlay.html" >/dev/null; then
 fi
 
 echo "ok: Chromium draws the pages of the example (its traces and pair plots too), of a mixture, of a long" \
-  "folder name, of an outlier (its overflow bar and --order-by heading) and of four chains compared (the" \
+  "folder name, of an outlier (its overflow bar and --order-by heading), of a mixture's predictive density and of four chains compared (the" \
   "verdict, the shares chart, the chains' histograms)"

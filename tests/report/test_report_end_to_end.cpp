@@ -94,8 +94,8 @@ TEST(Report, CommandLine) {
   } cases[] = {
       {"no folder", {}, 2, "",
        "parhistos-report: no data folder given\nusage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] "
-       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] [--burn-in N|P%] [--thin T] DATAFOLDER | "
-       "[-o PAGE] RUN1 RUN2 ...\n"},
+       "[--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] [--burn-in N|P%] [--thin T] [--mixture ROLES] "
+       "[--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"},
       {"an empty folder name", {""}, 2, "", "no data folder given"},
       {"two folders, the second without its files", {"d", "e"}, 1, "",
        "parhistos-report: e/Init.d: every chain needs its Init.d and 1.Par: "},
@@ -124,7 +124,8 @@ TEST(Report, CommandLine) {
        "data folder name too long: its path has 4063 characters; at most 4062 leave room"},
       {"--help: the usage lines, the chains' once", {"--help"}, 0,
        "usage: parhistos-report [--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] "
-       "[--prior-k SPEC] [--burn-in N|P%] [--thin T] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...\n"
+       "[--prior-k SPEC] [--burn-in N|P%] [--thin T] [--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 "
+       "...\n"
        "       parhistos-report -h | --help | --version\n"
        "\n"
        "Draws a sampling run's results",
@@ -138,6 +139,22 @@ TEST(Report, CommandLine) {
       {"--names with an empty one", {"--names", "a, ,c", "d"}, 2, "", "--names takes three names"},
       {"--names too long", {"--names", "a,b," + std::string(41, 'c'), "d"}, 2, "", "each of 1 to 40 bytes"},
       {"--names and no folder", {"--names", "a,b,c"}, 2, "", "no data folder given"},
+      {"--mixture without a value", {"d", "--mixture"}, 2, "", "--mixture takes the three slots' roles"},
+      {"--mixture of two roles", {"--mixture", "weight,mean", "d"}, 2, "", "--mixture takes the three slots' roles"},
+      {"--mixture of four roles", {"--mixture", "weight,mean,sd,sd", "d"}, 2, "", "--mixture takes"},
+      {"--mixture with two weights", {"--mixture", "weight,weight,variance", "d"}, 2, "", "--mixture takes"},
+      {"--mixture with a variance and an sd", {"--mixture", "weight,variance,sd", "d"}, 2, "", "--mixture takes"},
+      {"--mixture without a mean", {"--mixture", "weight,sd,weight", "d"}, 2, "", "--mixture takes"},
+      {"--mixture with an unknown role", {"--mixture", "weight,mean,var", "d"}, 2, "", "--mixture takes"},
+      {"--mixture with blanks", {"--mixture", "weight, mean,sd", "d"}, 2, "", "--mixture takes"},
+      {"--mixture empty", {"--mixture", "", "d"}, 2, "", "--mixture takes"},
+      {"--mixture and --names", {"--names", "a,b,c", "--mixture", "mean,sd,weight", "d"}, 2, "",
+       "--mixture and --names exclude each other"},
+      {"--relabel and --order-by", {"--relabel", "--order-by", "2", "d"}, 2, "",
+       "--relabel and --order-by exclude each other"},
+      {"--mixture and --plot-bins", {"--plot-bins", "--mixture", "weight,mean,variance", "d"}, 2, "",
+       "exclude --plot-bins"},
+      {"--help tells of the mixture", {"--help"}, 0, "--mixture ROLES  the slots are a normal mixture's", ""},
       {"-h", {"-h"}, 0, "DATAFOLDER/ParHistos.html", ""},
       {"--version", {"--version"}, 0, std::string("parhistos-report ") + PARHISTOS_VERSION + "\n", ""},
   };
