@@ -1,5 +1,5 @@
 // What the comparison page says about k beyond each chain's shares: the
-// chi-square of the chains' distributions of k (figures/kevidence.h), in
+// chi-square of the chains' distributions of k (models/kevidence.h), in
 // the verdict and with its method in the shares' section; with a prior on
 // k, the Bayes factors of the chains pooled and of each chain; and in each
 // count's section, every parameter's rank histograms chain by chain.

@@ -3,8 +3,6 @@
 // for the pooled numbers and the diagnostics across the chains.
 #include "figures/chains.h"
 
-#include "figures/logbars.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,90 +11,13 @@
 #include <limits>
 
 #include "figures/logbars.h"
+#include "figures/stash.h"
 #include "stats/diagnostics.h"
 #include "stats/labels.h"
 
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-/* === The values put aside === */
-
-// Where the chains' values wait: a scratch file, or blocks of memory where
-// none can be made or where a piece would lie beyond what fseek reaches (2
-// GiB where a long has 32 bits). A piece is found again by its handle: its
-// offset in the file, or -1 - its block's number.
-constexpr int32_t kStashBlocks = kMaxChains * kMaxComps * (kStoreRows - 1);
-struct Stash {
-  FILE* file = nullptr;
-  int64_t end = 0;
-  int32_t blocks = 0;
-  double* block[kStashBlocks] = {};
-};
-Stash stash;
-
-void StashOpen() {
-  stash.file = std::tmpfile();
-  stash.end = 0;
-}
-
-void StashClose() {
-  if (stash.file != nullptr) std::fclose(stash.file);
-  stash.file = nullptr;
-  for (int32_t b = 0; b < stash.blocks; ++b) std::free(stash.block[b]);
-  stash.blocks = 0;
-}
-
-// Puts x[0..n) aside; its handle into *handle. False when it cannot.
-bool StashPut(const double* x, int32_t n, int64_t* handle) {
-  const int64_t bytes = int64_t{n} * static_cast<int64_t>(sizeof(double));
-  if (stash.file != nullptr && stash.end <= std::numeric_limits<long>::max() - bytes) {
-    *handle = stash.end;
-    stash.end += bytes;
-    return std::fwrite(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
-  }
-  if (stash.blocks == kStashBlocks) return false;
-  double* block = static_cast<double*>(std::malloc(static_cast<size_t>(bytes) + 1));
-  if (block == nullptr) return false;
-  std::memcpy(block, x, static_cast<size_t>(bytes));
-  *handle = -1 - stash.blocks;
-  stash.block[stash.blocks++] = block;
-  return true;
-}
-
-// Takes the n values of `handle` back into x; a block is given back.
-bool StashGet(int64_t handle, int32_t n, double* x) {
-  if (handle < 0) {
-    double*& block = stash.block[-1 - handle];
-    std::memcpy(x, block, static_cast<size_t>(n) * sizeof(double));
-    std::free(block);
-    block = nullptr;
-    return true;
-  }
-  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
-         std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
-}
-
-// Copies the n values of `handle` into x, keeping them put aside.
-bool StashCopy(int64_t handle, int32_t n, double* x) {
-  if (handle < 0) {
-    std::memcpy(x, stash.block[-1 - handle], static_cast<size_t>(n) * sizeof(double));
-    return true;
-  }
-  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
-         std::fread(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n);
-}
-
-// Writes x[0..n) over the n values of `handle`.
-bool StashReplace(int64_t handle, int32_t n, const double* x) {
-  if (handle < 0) {
-    std::memcpy(stash.block[-1 - handle], x, static_cast<size_t>(n) * sizeof(double));
-    return true;
-  }
-  return std::fseek(stash.file, static_cast<long>(handle), SEEK_SET) == 0 &&
-         std::fwrite(x, sizeof(double), static_cast<size_t>(n), stash.file) == static_cast<size_t>(n) &&
-         std::fseek(stash.file, 0, SEEK_END) == 0;  // the next put appends
-}
 
 /* === Reading the chains === */
 

@@ -9,7 +9,7 @@
 // sweeps, n the shortest chain's length; the chains' distributions of k
 // compared by a chi-square on effective counts, and with a prior on k the
 // Bayes factors of each chain and of the chains' first n sweeps pooled
-// (figures/kevidence.h). The verdict: whether every R-hat is below
+// (models/kevidence.h). The verdict: whether every R-hat is below
 // kRhatAgree, no bulk ESS low (stats/diagnostics.h; Vehtari et al. 2021)
 // and the chi-square's p-value not below kKAgreeP.
 //
@@ -106,7 +106,7 @@ struct ChainsStats {
   SeriesChecks series[kMaxChains];  // each chain's own checks of its series of k
   ChainCount count[kMaxComps + 1];
   KEvidence pooled;        // with a prior on k: the Bayes factors of the chains' first n sweeps
-  KAgreement kagree;       // the chains' distributions of k compared (figures/kevidence.h)
+  KAgreement kagree;       // the chains' distributions of k compared (models/kevidence.h)
   // The verdict.
   int32_t rhats = 0;       // quantities with an R-hat
   bool agree = false;      // every R-hat below kRhatAgree, no bulk ESS low (LowEss), and

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
-#include "figures/mixture.h"
+#include "models/mixture.h"
 #include "figures/page.h"
 
 // Bars per histogram without --bins or a plot file: parhistos50's bins.

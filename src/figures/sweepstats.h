@@ -22,7 +22,7 @@
 // order of that slot first, with `relabel` by whole components
 // (stats/mixture.h) (the sweeps per bin of the programs' rule stay those of
 // the file's own labels, as the plot file's are); with `mixture`, the
-// predictive density is made (figures/mixture.h). With `logslot` set, that
+// predictive density is made (models/mixture.h). With `logslot` set, that
 // slot's bars and pair plot cells are of equal width in the logarithm, and
 // a value at or below 0 in it is a failure (figures/logbars.h).
 //
@@ -43,8 +43,8 @@
 
 #include "common/capacity.h"
 #include "common/failure.h"
-#include "figures/kevidence.h"
-#include "figures/mixture.h"
+#include "models/kevidence.h"
+#include "models/mixture.h"
 #include "histogram/histo.h"
 #include "input/samplefile.h"
 #include "stats/bins.h"

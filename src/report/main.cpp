@@ -23,7 +23,7 @@
 //   --log SLOT     draw slot SLOT's bars on a log axis (its values positive);
 //   --plot-bins    draw the plot file's own histograms instead (one folder);
 //   --prior-k SPEC  the prior on k (uniform, poisson:LAMBDA or P1,...,Pkmax)
-//     for each count's Bayes factor (figures/kevidence.h);
+//     for each count's Bayes factor (models/kevidence.h);
 //   --burn-in N|P%, --thin T  leave sweeps out, as the programs do
 //     (input/samplecut.h), for the single page and each chain;
 //   --mixture ROLES  the slots' roles in a normal mixture (weight, mean,
@@ -64,8 +64,8 @@
 #include "drawing/page.h"
 #include "figures/chains.h"
 #include "figures/logbars.h"
-#include "figures/kevidence.h"
-#include "figures/mixture.h"
+#include "models/kevidence.h"
+#include "models/mixture.h"
 #include "figures/plotread.h"
 #include "figures/runread.h"
 #include "figures/sweepstats.h"
@@ -78,10 +78,11 @@
 #include "platform/pending.h"
 #include "platform/platform.h"
 #include "report/ownfiles.h"
+#include "report/usage.h"
 
 namespace {
 
-constexpr const char kProgram[] = "parhistos-report";
+constexpr const char* kProgram = kReportProgram;
 
 // The data folder's name and the paths inside it.
 char DataFileName[kFolderPathCap];
@@ -114,11 +115,6 @@ static_assert(kSlotNameMax == 40, "kNamesUsage states the limit");
 const char kBinsUsage[] = "--bins takes a number of bars from 1 to 499";
 static_assert(kBarsMax == 499 && kBarsMax < kFreqBins, "kBinsUsage states the limit");
 
-// What the usage line shows after the program's name.
-const char kUsage[] =
-    "[--names FIRST,SECOND,THIRD] [--bins N] [--order-by SLOT] [--log SLOT] [--plot-bins] [--prior-k SPEC] "
-    "[--burn-in N|P%] [--thin T] [--mixture ROLES] [--relabel] DATAFOLDER | [-o PAGE] RUN1 RUN2 ...";
-
 // The command line's options and its data folders.
 struct Options {
   const char* folder = nullptr;
@@ -138,77 +134,6 @@ Options options;
 PriorSpec priorspec;  // --prior-k's, about 32 KB
 SampleCut cut;                 // --burn-in and --thin
 char cutproblem[kCutTextCap];  // a cut that keeps no sweep of a run
-
-// Prints the help or version text on standard output; returns the exit status.
-int PrintInfo(const char* option) {
-  if (std::strcmp(option, "--version") == 0) {
-    PlatformPrintText(stdout, "%s %s\n", kProgram, kVersion);
-  } else {
-    PlatformPrintText(
-        stdout,
-        "usage: %s %s\n"
-        "       %s -h | --help | --version\n"
-        "\n"
-        "Draws a sampling run's results as one page, DATAFOLDER/ParHistos.html, to\n"
-        "open in a web browser, with every number of it in DATAFOLDER/ParHistos.json:\n"
-        "the number of sweeps of each component count with the Monte Carlo error of\n"
-        "its share, and for each count the summary, effective sample sizes, trace and\n"
-        "histogram of every parameter's values (from DATAFOLDER/Init.d and\n"
-        "DATAFOLDER/1.Par), and the plot file DATAFOLDER/ParHistos.d's histograms on\n"
-        "request. The page needs nothing else, no network; its one small script only\n"
-        "adds a link under each drawing that saves it alone as an SVG file. Without\n"
-        "the plot file or the sample file it leaves that part out and says so. A data\n"
-        "folder named like an option is given as ./--help.\n"
-        "\n"
-        "With two or more data folders, runs of one model (chains: the same kmax),\n"
-        "it compares them on one page, ParHistos-chains.html in the working folder,\n"
-        "with its numbers in ParHistos-chains.json beside it: whether the chains\n"
-        "agree (R-hat below 1.01 and bulk ESS above 400 for every quantity), the\n"
-        "shares of k of each chain, and each parameter's values chain by chain. It\n"
-        "writes nothing in the chains' folders, and replaces no file it did not write.\n"
-        "\n"
-        "Options, before or after the folders:\n"
-        "--names FIRST,SECOND,THIRD  names of the three parameter slots (the first,\n"
-        "    second and third value of each component), for the page's headings and\n"
-        "    axes, e.g. --names weight,mean,variance; each of 1 to 40 bytes. Without\n"
-        "    it: \"first value\", \"second value\", \"third value\".\n"
-        "--bins N  bars per histogram, 1 to 499; without it the plot file's bin count\n"
-        "    (50 or 40), or 50.\n"
-        "--order-by SLOT  relabel the components of every sweep in ascending order of\n"
-        "    slot SLOT (1, 2, 3, or its name from --names), for the report only: for\n"
-        "    runs whose components swap labels from sweep to sweep.\n"
-        "--log SLOT  draw slot SLOT (1, 2, 3, or its name) on a log axis, its bars of\n"
-        "    equal width in the logarithm; every value of it must be above 0.\n"
-        "--plot-bins  draw the plot file's own histograms (its bins, as parhistos50\n"
-        "    or parhistos40 wrote them) in place of the bars of the values; one folder\n"
-        "    only.\n"
-        "--prior-k SPEC  the prior on k, for each count's Bayes factor against the\n"
-        "    best-supported count: uniform, poisson:LAMBDA (truncated to 1..kmax) or\n"
-        "    weights P1,...,Pkmax, e.g. --prior-k poisson:3.\n"
-        "--burn-in N  leave out the first N sweeps of each 1.Par, in file order;\n"
-        "    --burn-in P%%: the first P percent of its sweeps, rounded down.\n"
-        "--thin T  then keep every T-th sweep, from the first one kept. The page and\n"
-        "    its numbers say what was left out; the trace of k shows the burn-in shaded.\n"
-        "--mixture ROLES  the slots are a normal mixture's: ROLES names them in order,\n"
-        "    weight, mean, and variance or sd, e.g. --mixture weight,mean,variance; the\n"
-        "    page adds the posterior predictive density with its 95%% band, over all\n"
-        "    sweeps and for each k (with chains, each chain's and the pooled one), and\n"
-        "    the roles name the slots.\n"
-        "--relabel  relabel each count's sweeps by whole components: each sweep's\n"
-        "    components matched to a reference by the permutation of least distance,\n"
-        "    the reference (one for every chain) re-estimated until it stays; for the\n"
-        "    report only.\n"
-        "-o PAGE  the comparison page of two or more folders (default\n"
-        "    ParHistos-chains.html); its numbers go to PAGE with .json for .html.\n"
-        "\n"
-        "Exit status: 0 when the page is written; 1 when an input file holds bad data\n"
-        "or cannot be read, when neither part can be drawn, or when the page cannot be\n"
-        "written (an earlier page stays as it was); 2 for a bad command line, and for\n"
-        "a value at or below 0 in the slot of --log.\n",
-        kProgram, kUsage, kProgram);
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
 
 // Reads "A,B,C" into SlotNames: three names, blanks around each dropped,
 // each then of 1 to kSlotNameMax bytes. Returns false for any other value.
@@ -269,19 +194,19 @@ int TakeOptions(int argc, char** argv) {
       return UsageError(kProgram, std::strcmp(arg, "--names") == 0     ? kNamesUsage
                                   : std::strcmp(arg, "--mixture") == 0 ? kMixtureUsage
                                                                        : problem,
-                        kUsage);
+                        kReportUsage);
     }
     if (std::strcmp(arg, "--names") == 0) {
-      if (!ReadSlotNames(argv[++i])) return UsageError(kProgram, kNamesUsage, kUsage);
+      if (!ReadSlotNames(argv[++i])) return UsageError(kProgram, kNamesUsage, kReportUsage);
       for (int s = 0; s < 3; ++s) page.slotnames[s] = SlotNames[s];
       options.names = true;
     } else if (std::strcmp(arg, "--mixture") == 0) {
-      if (!ReadMixtureRoles(argv[++i], &options.mixture)) return UsageError(kProgram, kMixtureUsage, kUsage);
+      if (!ReadMixtureRoles(argv[++i], &options.mixture)) return UsageError(kProgram, kMixtureUsage, kReportUsage);
       for (int s = 0; s < 3; ++s) page.slotnames[s] = RoleName(options.mixture, s + 1);
     } else if (std::strcmp(arg, "--relabel") == 0) {
       options.relabel = true;
     } else if (std::strcmp(arg, "--bins") == 0) {
-      if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kUsage);
+      if (!ReadCount(argv[++i], kBarsMax, &options.bins)) return UsageError(kProgram, kBinsUsage, kReportUsage);
     } else if (std::strcmp(arg, "--order-by") == 0) {
       options.orderby = argv[++i];
     } else if (std::strcmp(arg, "--log") == 0) {
@@ -300,9 +225,9 @@ int TakeOptions(int argc, char** argv) {
     } else if (arg[0] == '-' && arg[1] == '-') {
       char problem[kPlatformTextCap / 2];
       std::snprintf(problem, sizeof problem, "unknown option %.200s", arg);
-      return UsageError(kProgram, problem, kUsage);
+      return UsageError(kProgram, problem, kReportUsage);
     } else {
-      if (folders == kMaxChains) return UsageError(kProgram, "at most 16 data folders at a time", kUsage);
+      if (folders == kMaxChains) return UsageError(kProgram, "at most 16 data folders at a time", kReportUsage);
       options.folder = arg;
       options.folders[folders++] = arg;
     }
@@ -311,23 +236,23 @@ int TakeOptions(int argc, char** argv) {
   options.numfolders = folders;
   if (folders == 1 && options.pagepath != nullptr)
     return UsageError(kProgram, "-o names the comparison page of two or more data folders; one folder's page "
-                      "goes into its folder", kUsage);
+                      "goes into its folder", kReportUsage);
   if (folders > 1 && options.plotbins)
     return UsageError(kProgram, "--plot-bins draws one run's plot file; the comparison of several draws their "
-                      "values", kUsage);
+                      "values", kReportUsage);
   if (options.plotbins && options.bins > 0)
-    return UsageError(kProgram, "--bins and --plot-bins exclude each other: the plot file has its own bins", kUsage);
+    return UsageError(kProgram, "--bins and --plot-bins exclude each other: the plot file has its own bins", kReportUsage);
   if (options.plotbins && options.orderby != nullptr)
     return UsageError(kProgram, "--order-by and --plot-bins exclude each other: the plot file keeps the sample "
-                      "file's labels", kUsage);
+                      "file's labels", kReportUsage);
   if (const char* problem = MixtureOptionsProblem(options.mixture.weight > 0, options.relabel, options.names,
                                                   options.orderby != nullptr, options.plotbins))
-    return UsageError(kProgram, problem, kUsage);
+    return UsageError(kProgram, problem, kReportUsage);
   if (options.orderby != nullptr && OrderSlot(options.orderby) == 0)
-    return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kUsage);
+    return UsageError(kProgram, "--order-by takes a slot: 1, 2, 3 or a name given with --names", kReportUsage);
   if (options.logslot != nullptr)
     if (const char* why = LogOptionProblem(OrderSlot(options.logslot), options.plotbins))
-      return UsageError(kProgram, why, kUsage);
+      return UsageError(kProgram, why, kReportUsage);
   return 0;
 }
 
@@ -335,7 +260,7 @@ int TakeOptions(int argc, char** argv) {
 int BuildPaths(const char* program0) {
   char* argv[] = {const_cast<char*>(program0), const_cast<char*>(options.folder)};
   return TakeDataFolder(kProgram, options.folder != nullptr ? 2 : 1, argv, DataFileName, kFolderFiles,
-                        std::size(kFolderFiles), kUsage);
+                        std::size(kFolderFiles), kReportUsage);
 }
 
 // Writes a page and its JSON under their temporary names by `writepage` and
@@ -418,9 +343,9 @@ FileIdentity ChainId[kMaxChains];  // each chain's folder; volume and index 0 wh
 int ChainsOutputPaths() {
   const char* target = options.pagepath != nullptr ? options.pagepath : kChainsPage;
   const size_t len = std::strlen(target);
-  if (len == 0) return UsageError(kProgram, "-o needs a page's path", kUsage);
+  if (len == 0) return UsageError(kProgram, "-o needs a page's path", kReportUsage);
   if (len + 5 > static_cast<size_t>(kPendingTargetMax))  // + 5: ".json"
-    return UsageError(kProgram, "the page's path is too long", kUsage);
+    return UsageError(kProgram, "the page's path is too long", kReportUsage);
   std::strcpy(ChainsPagePath, target);
   const bool html = len >= 5 && std::strcmp(target + len - 5, ".html") == 0;
   std::snprintf(ChainsJsonPath, sizeof ChainsJsonPath, "%.*s.json", static_cast<int>(html ? len - 5 : len), target);
@@ -435,13 +360,13 @@ int ChainsPaths(const char* program0) {
   for (int32_t c = 0; c < options.numfolders; ++c) {
     const FolderFile files[] = {{ChainInit[c], kInitSuffix}, {Chain1Par[c], kSampleSuffix}};
     char* argv[] = {const_cast<char*>(program0), const_cast<char*>(options.folders[c])};
-    if (int status = TakeDataFolder(kProgram, 2, argv, ChainName[c], files, std::size(files), kUsage)) return status;
+    if (int status = TakeDataFolder(kProgram, 2, argv, ChainName[c], files, std::size(files), kReportUsage)) return status;
     if (PlatformFileIdentity(options.folders[c], &ChainId[c]) != 0) continue;  // its reading says why
     for (int32_t d = 0; d < c; ++d) {
       if (!(ChainId[d] == ChainId[c])) continue;
       char problem[kPlatformTextCap / 2];
       std::snprintf(problem, sizeof problem, "the same data folder twice: %.200s", options.folders[c]);
-      return UsageError(kProgram, problem, kUsage);
+      return UsageError(kProgram, problem, kReportUsage);
     }
   }
   return ChainsOutputPaths();
@@ -501,7 +426,7 @@ int EndReport(const Failure& failure) {
 int main(int argc, char** argv) {
   PlatformInit();
   PlatformArguments(&argc, &argv);
-  if (IsInfoOption(argc, argv)) return PrintInfo(argv[1]);
+  if (IsInfoOption(argc, argv)) return ReportPrintInfo(argv[1]);
   if (int status = TakeOptions(argc, argv)) return status;
   if (options.numfolders > 1) {
     if (int status = ChainsPaths(argv[0])) return status;

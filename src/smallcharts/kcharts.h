@@ -1,12 +1,12 @@
 // The posterior of k beside its prior, and the Bayes factors read on Kass
-// and Raftery's scale (figures/kevidence.h): one chart and one table, the
+// and Raftery's scale (models/kevidence.h): one chart and one table, the
 // single page's and the comparison's pooled chains' alike, and the words
 // of the scale and its reference, said here only.
 #pragma once
 
 #include <cstdint>
 
-#include "figures/kevidence.h"
+#include "models/kevidence.h"
 #include "numbers/markup.h"
 
 // What the Bayes factor `bf` of k against the best-supported count says

@@ -1,6 +1,6 @@
 // The prior on k read and applied, the Bayes factors with their errors,
 // and the chains' agreement on k.
-#include "figures/kevidence.h"
+#include "models/kevidence.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The posterior predictive density of a normal mixture run: the checks and
 // the grid from the kept values, then each count's sweeps added as the
-// selection hands them over; see figures/mixture.h.
-#include "figures/mixture.h"
+// selection hands them over; see models/mixture.h.
+#include "models/mixture.h"
 
 #include <algorithm>
 #include <charconv>
