@@ -87,23 +87,9 @@ bool LabellingsDiffer(const ChainsStats& s) {
 // With --relabel: the method, and for each k its passes and the share of
 // the chains' sweeps permuted, against one reference for every chain.
 void WriteChainsRelabel(Markup* m, const ChainsStats& s) {
-  Put(m, "<b class=\"ordered\">relabelled by whole components</b> (--relabel), against one reference for "
-         "every chain, for this page only: ");
-  Put(m, kRelabelMethod);
-  Put(m, ", at most ");
-  PutInt(m, kRelabelRounds);
-  Put(m, " passes.");
-  for (int32_t k = 2; k <= s.numcounts; ++k) {
-    const ChainCount& cc = s.count[k];
-    if (cc.total == 0) continue;
-    Put(m, " k = ");
-    PutInt(m, k);
-    Put(m, ": ");
-    PutInt(m, cc.relabel.rounds);
-    Put(m, cc.relabel.settled ? (cc.relabel.rounds == 1 ? " pass, " : " passes, ") : " passes, not settled, ");
-    PutShare(m, cc.relabel.permuted, cc.total);
-    Put(m, " of its sweeps permuted;");
-  }
+  PutRelabelOpening(m, ", against one reference for every chain,");
+  for (int32_t k = 2; k <= s.numcounts; ++k)
+    if (s.count[k].total > 0) PutRelabelCount(m, k, s.count[k].relabel, s.count[k].total);
 }
 
 /* === Heading and verdict === */

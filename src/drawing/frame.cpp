@@ -9,6 +9,7 @@
 #include "drawing/figuresave.h"
 #include "input/samplecut.h"
 #include "numbers/marks.h"
+#include "numbers/mixturejson.h"
 #include "numbers/pagetext.h"
 
 namespace {
@@ -209,4 +210,24 @@ void PutCut(Markup* m, int64_t burnin, int64_t records, int64_t thin) {
     Put(m, " of the rest (--thin)");
   }
   Put(m, "</b>");
+}
+
+void PutRelabelOpening(Markup* m, const char* scope) {
+  Put(m, "<b class=\"ordered\">relabelled by whole components</b> (--relabel)");
+  Put(m, scope);
+  Put(m, " for this page only: ");
+  Put(m, kRelabelMethod);
+  Put(m, ", at most ");
+  PutInt(m, kRelabelRounds);
+  Put(m, " passes.");
+}
+
+void PutRelabelCount(Markup* m, int32_t k, const ComponentRelabel& relabel, int64_t sweeps) {
+  Put(m, " k = ");
+  PutInt(m, k);
+  Put(m, ": ");
+  PutInt(m, relabel.rounds);
+  Put(m, relabel.settled ? (relabel.rounds == 1 ? " pass, " : " passes, ") : " passes, not settled, ");
+  PutShare(m, relabel.permuted, sweeps);
+  Put(m, " of its sweeps permuted;");
 }

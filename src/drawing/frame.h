@@ -14,6 +14,7 @@
 
 #include "figures/page.h"
 #include "numbers/markup.h"
+#include "stats/mixture.h"
 
 // The start of a page, through its <main>: the head with its title (`name`
 // escaped, then `title` as it is) and the style every page shares, then
@@ -34,6 +35,13 @@ void PutGrouped(Markup* m, int64_t value);
 
 // Writes the share of `part` in `whole` (numbers/pagetext.h), escaped.
 void PutShare(Markup* m, int64_t part, int64_t whole);
+
+// The relabelling by whole components (--relabel) in a heading's row: its
+// opening, with `scope` after the option (", against one reference for
+// every chain," or ","), the method and its bound of passes; then each
+// count's passes and the share of its `sweeps` sweeps permuted.
+void PutRelabelOpening(Markup* m, const char* scope);
+void PutRelabelCount(Markup* m, int32_t k, const ComponentRelabel& relabel, int64_t sweeps);
 
 // Writes `value` with `decimals` decimals (TextDecimals), an infinite one
 // as "&#8734;".

@@ -90,22 +90,9 @@ void WriteHistogramFact(Markup* m, const Page& page) {
 // With --relabel: the method, and for each count its passes and the share
 // of its sweeps permuted.
 void WriteRelabelFact(Markup* m, const SweepStats& stats) {
-  Put(m, "<b class=\"ordered\">relabelled by whole components</b> (--relabel), for this page only: ");
-  Put(m, kRelabelMethod);
-  Put(m, ", at most ");
-  PutInt(m, kRelabelRounds);
-  Put(m, " passes.");
-  for (int32_t k = 2; k <= stats.numcounts; ++k) {
-    const CountStats& c = stats.count[k];
-    if (c.numsweeps == 0) continue;
-    Put(m, " k = ");
-    PutInt(m, k);
-    Put(m, ": ");
-    PutInt(m, c.relabel.rounds);
-    Put(m, c.relabel.settled ? (c.relabel.rounds == 1 ? " pass, " : " passes, ") : " passes, not settled, ");
-    PutShare(m, c.relabel.permuted, c.numsweeps);
-    Put(m, " of its sweeps permuted;");
-  }
+  PutRelabelOpening(m, ",");
+  for (int32_t k = 2; k <= stats.numcounts; ++k)
+    if (stats.count[k].numsweeps > 0) PutRelabelCount(m, k, stats.count[k].relabel, stats.count[k].numsweeps);
   Put(m, " the files keep the sample file&#8217;s labels");
 }
 
