@@ -160,6 +160,8 @@ void WriteNav(Markup* m, const Page& page) {
     Put(m, " <a href=\"#counts\">sweeps by component count</a>");
     sep = " \u00b7 ";
   }
+  if (page.stats != nullptr && page.stats->series.evidence.given)
+    Put(m, " \u00b7 <a href=\"#prior-k\">the posterior of k against its prior</a>");
   if (page.stats != nullptr) Put(m, " \u00b7 <a href=\"#checks\">the run&#8217;s checks</a>");
   if (page.stats != nullptr && page.stats->predictive.made)
     Put(m, " \u00b7 <a href=\"#predictive\">the predictive density</a>");

@@ -2,12 +2,13 @@
 // k, and the method in words.
 #include "mixture/predictivepage.h"
 
+#include <cstdio>
+
 #include "comparison/chainpieces.h"
 #include "drawing/axes.h"
 #include "drawing/barlines.h"
 #include "drawing/frame.h"
-
-#include <cstdio>
+#include "numbers/pagetext.h"
 
 namespace {
 
@@ -99,10 +100,13 @@ void WriteMethod(Markup* m, const MixtureRoles& roles, const double* x, const De
   }
   Put(m, ", so that the memory stays bounded; the mean uses every sweep. The grid: ");
   PutInt(m, kGridPoints);
+  char text[32];  // seven significant digits, as the summaries; the JSON has the grid in full
+  TextNumber(x[0], text);
   Put(m, " points from ");
-  PutExact(m, x[0]);
+  Put(m, text);
+  TextNumber(x[kGridPoints - 1], text);
   Put(m, " to ");
-  PutExact(m, x[kGridPoints - 1]);
+  Put(m, text);
   Put(m, ", where 99.9% of the mixtures&#8217; weight lies within 4 sd of the components&#8217; means.</p>\n");
 }
 
@@ -133,9 +137,10 @@ void WritePredictiveSection(Markup* m, const Page& page) {
     s.yhi = a.yhi;
     Put(m, "<figure>");
     OpenDensityDrawing(m, "predictive", k, kSmallW, kSmallH, s, "Posterior predictive density given k", "x");
+    char sweeps[32];  // grouped by thousands, as the page's other counts
+    TextGrouped(d.sweeps, sweeps);
     char heading[64];
-    std::snprintf(heading, sizeof heading, "k = %d: %lld sweeps", static_cast<int>(k),
-                  static_cast<long long>(d.sweeps));
+    std::snprintf(heading, sizeof heading, "k = %d: %s sweeps", static_cast<int>(k), sweeps);
     DrawText(m, "title", nullptr, s.left, 14, heading);
     DrawDensity(m, s, p.x, d, "#1f4e8c");
     CloseLine(m, "svg");

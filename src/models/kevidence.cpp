@@ -56,8 +56,8 @@ const char* PriorSpecFits(const PriorSpec& spec, int32_t kmax) {
   if (spec.kind != PriorKind::Weights) return nullptr;
   static char problem[160];
   if (spec.count != kmax) {
-    std::snprintf(problem, sizeof problem, "--prior-k has %d weights; the run's kmax is %d: give one for each k",
-                  static_cast<int>(spec.count), static_cast<int>(kmax));
+    std::snprintf(problem, sizeof problem, "--prior-k has %d weight%s; the run's kmax is %d: give one for each k",
+                  static_cast<int>(spec.count), spec.count == 1 ? "" : "s", static_cast<int>(kmax));
     return problem;
   }
   for (int32_t i = 0; i < spec.count; ++i)

@@ -45,7 +45,7 @@ TEST(ReportPriorK, BadSpecsAreABadCommandLineAndWriteNothing) {
       {"a negative weight", {"--prior-k", "1,-1", "d"}, kForms},
       {"a weight nan", {"--prior-k", "1,nan", "d"}, kForms},
       {"too many weights for kmax 2", {"--prior-k", "1,2,3", "d"}, "--prior-k has 3 weights; the run's kmax is 2"},
-      {"too few weights for kmax 2", {"--prior-k", "1", "d"}, "--prior-k has 1 weights; the run's kmax is 2"},
+      {"too few weights for kmax 2", {"--prior-k", "1", "d"}, "--prior-k has 1 weight; the run's kmax is 2"},
       {"no weight positive", {"--prior-k", "0,0", "d"}, "--prior-k's weights are all 0"},
       {"chains: too many weights", {"--prior-k", "1,2,3", "a", "b"}, "--prior-k has 3 weights; the run's kmax is 2"},
       {"chains: lambda 0", {"a", "b", "--prior-k", "poisson:0"}, kForms},
@@ -76,7 +76,9 @@ TEST(ReportPriorK, APriorAddsItsNumbersAndSectionAndNoneWithout) {
   std::string json = ReadFile(dir.path / "d" / "ParHistos.json");
   EXPECT_NE(json.find("\"prior\":0.25,\"bayes_factor\":1,\"bayes_factor_mcse\":0,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"prior\":0.75,\"bayes_factor\":0.66666666666666663,\"bayes_factor_mcse\":null,"), std::string::npos) << json;
-  EXPECT_NE(ReadFile(dir.path / "d" / "ParHistos.html").find("id=\"prior-k\""), std::string::npos);
+  const std::string html = ReadFile(dir.path / "d" / "ParHistos.html");
+  EXPECT_NE(html.find("id=\"prior-k\""), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#prior-k\">"), std::string::npos) << "the section list leads to it";
   r = RunProgram(REPORT, {"d"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.err;
   json = ReadFile(dir.path / "d" / "ParHistos.json");
