@@ -15,37 +15,14 @@ namespace {
 
 constexpr double kLn10 = 2.302585092994045684;
 
-// m x 10^p as the nearest double, |p| <= 22, |m| < 2^53: one correctly
-// rounded operation on exact operands.
-double Decimal(int64_t m, int p) {
-  const double dm = static_cast<double>(m);
-  return p >= 0 ? dm * kExactPow10[p] : dm / kExactPow10[-p];
-}
-
 // `value` rounded to a multiple of 10^p: down (`way` < 0), up (> 0) or to
-// the nearest. False, with `value` kept, where the multiples would not be
-// exact.
+// the nearest (stats/bins.h). False, with `value` kept, where the multiples
+// would not be exact.
 bool RoundToGrid(double* value, int p, int way) {
-  if (p < -kMaxExactPow10 || p > kMaxExactPow10) return false;
-  const double unit = p >= 0 ? kExactPow10[p] : 1.0 / kExactPow10[-p];
-  constexpr double kExactMultiples = 4503599627370496.0;  // 2^52
-  const double v = *value;
-  if (!(v / unit < kExactMultiples)) return false;
-  int64_t m = way == 0 ? std::llround(v / unit)
-                       : static_cast<int64_t>(way < 0 ? std::floor(v / unit) : std::ceil(v / unit));
-  // The division above may round across a grid point: the grid decides.
-  while (way < 0 && Decimal(m, p) > v) --m;
-  while (way > 0 && Decimal(m, p) < v) ++m;
+  int64_t m = 0;
+  if (!DecimalMultiple(*value, p, way, &m)) return false;
   *value = Decimal(m, p);
   return true;
-}
-
-// Drops edges that do not exceed the one before: fewer, wider bars.
-void DropEqualEdges(Bars* b) {
-  int32_t kept = 0;
-  for (int32_t i = 1; i <= b->count; ++i)
-    if (b->edge[i] > b->edge[kept]) b->edge[++kept] = b->edge[i];
-  b->count = kept;
 }
 
 static_assert(kSampleSeriesMax <= 2147483647, "a sweep's number fits the message's %ld everywhere");

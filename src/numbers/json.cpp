@@ -41,6 +41,18 @@ void BarsFields(Markup* m, const Bars& bars, const BarCounts& counts, bool log) 
   CountsFields(m, bars, counts);
 }
 
+// "histogram":{...BarsFields...}, or "histogram":null where there are no bars.
+void HistogramField(Markup* m, const Bars& bars, const BarCounts& counts, bool log) {
+  Key(m, "histogram");
+  if (bars.count == 0) {
+    Put(m, "null");
+    return;
+  }
+  Put(m, "{");
+  BarsFields(m, bars, counts, log);
+  Put(m, "}");
+}
+
 // A parameter's summary fields after its "name": "sweeps", then the
 // summary tables' columns (figures/columns.h) of `where`, then "constant"
 // for every summary's.
@@ -82,14 +94,7 @@ void WriteParam(Markup* m, const Page& page, const ParamStats& p, int32_t j) {
   ParamKeys(m, page.slotnames, j);
   SummaryFields(m, p.summary, ValuesOf(p), Where::Every);
   Put(m, ",");
-  Key(m, "histogram");
-  if (p.bars.count == 0) {
-    Put(m, "null");
-  } else {
-    Put(m, "{");
-    BarsFields(m, p.bars, p.counts, SlotOf(j) == page.stats->options.logslot);
-    Put(m, "}");
-  }
+  HistogramField(m, p.bars, p.counts, SlotOf(j) == page.stats->options.logslot);
   Put(m, ",");
   Key(m, "acf");
   Array(m, kAcfLags, [&](int32_t t) { Number(m, p.acf[t]); });
@@ -199,14 +204,7 @@ void WriteChainParam(Markup* m, const ChainsPage& page, const ChainCount& cc, in
   SummaryFields(m, p.pooled, values, Where::Every);
   SummaryFields(m, p.pooled, values, Where::Comparison);  // the comparison's own: "rhat"
   Put(m, ",");
-  Key(m, "histogram");
-  if (p.bars.count == 0) {
-    Put(m, "null");
-  } else {
-    Put(m, "{");
-    BarsFields(m, p.bars, p.pooledcounts, SlotOf(j) == page.stats->options.logslot);
-    Put(m, "}");
-  }
+  HistogramField(m, p.bars, p.pooledcounts, SlotOf(j) == page.stats->options.logslot);
   Put(m, ",\"chains\":[");
   for (int32_t c = 0; c < page.stats->numchains; ++c) {
     Put(m, c > 0 ? ",{" : "{");

@@ -7,42 +7,46 @@
 #include "common/pow10.h"
 #include "stats/summary.h"
 
-namespace {
-
-// The double nearest to m x 10^p, |p| <= 22, |m| < 2^53: one correctly
-// rounded multiplication or division of exact operands.
 double Decimal(int64_t m, int p) {
   const double dm = static_cast<double>(m);
   return p >= 0 ? dm * kExactPow10[p] : dm / kExactPow10[-p];
 }
+
+bool DecimalMultiple(double value, int p, int way, int64_t* m) {
+  if (p < -kMaxExactPow10 || p > kMaxExactPow10) return false;
+  const double unit = p >= 0 ? kExactPow10[p] : 1.0 / kExactPow10[-p];
+  constexpr double kExactMultiples = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(value) / unit < kExactMultiples)) return false;
+  int64_t q = way == 0 ? std::llround(value / unit)
+                       : static_cast<int64_t>(way < 0 ? std::floor(value / unit) : std::ceil(value / unit));
+  // The division above may round across a grid point: the grid decides.
+  while (way < 0 && Decimal(q, p) > value) --q;
+  while (way > 0 && Decimal(q, p) < value) ++q;
+  *m = q;
+  return true;
+}
+
+void DropEqualEdges(Bars* b) {
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= b->count; ++i)
+    if (b->edge[i] > b->edge[kept]) b->edge[++kept] = b->edge[i];
+  b->count = kept;
+}
+
+namespace {
 
 // Edges on the decimal grid of 10^p: edge[0] the largest grid point at or
 // below lo, edge[count] the smallest at or above hi, the others the grid
 // points nearest to even steps between them. False when the grid's
 // multiples would not be exact integers in a double.
 bool DecimalEdges(double lo, double hi, int p, Bars* b) {
-  if (p < -kMaxExactPow10 || p > kMaxExactPow10) return false;
-  const double unit = p >= 0 ? kExactPow10[p] : 1.0 / kExactPow10[-p];
-  constexpr double kExactMultiples = 4503599627370496.0;  // 2^52
-  if (!(std::fabs(lo) / unit < kExactMultiples && std::fabs(hi) / unit < kExactMultiples)) return false;
-  int64_t first = static_cast<int64_t>(std::floor(lo / unit));
-  while (Decimal(first, p) > lo) --first;
-  int64_t last = static_cast<int64_t>(std::ceil(hi / unit));
-  while (Decimal(last, p) < hi) ++last;
+  int64_t first = 0, last = 0;
+  if (!DecimalMultiple(lo, p, -1, &first) || !DecimalMultiple(hi, p, 1, &last)) return false;
   for (int32_t i = 0; i <= b->count; ++i) {
     const int64_t m = i == b->count ? last : first + std::llround(static_cast<double>(last - first) * i / b->count);
     b->edge[i] = Decimal(m, p);
   }
   return true;
-}
-
-// Drops edges that do not exceed the one before (a range of a few doubles):
-// fewer, wider bars.
-void DropEqualEdges(Bars* b) {
-  int32_t kept = 0;
-  for (int32_t i = 1; i <= b->count; ++i)
-    if (b->edge[i] > b->edge[kept]) b->edge[++kept] = b->edge[i];
-  b->count = kept;
 }
 
 }  // namespace

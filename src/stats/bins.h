@@ -40,6 +40,17 @@ struct BarCounts {
   int32_t above = 0;           // x > edge[count]
 };
 
+// The decimal grid of 10^p, |p| <= 22, that the edges lie on:
+// - the double nearest to m x 10^p, |m| < 2^53 (one correctly rounded
+//   multiplication or division of exact operands);
+// - the multiple m of 10^p at or below `value` (way < 0), at or above it
+//   (way > 0) or nearest to it (way 0); false where the grid's multiples
+//   around `value` would not be exact integers in a double;
+// - dropping edges that do not exceed the one before: fewer, wider bars.
+double Decimal(int64_t m, int p);
+bool DecimalMultiple(double value, int p, int way, int64_t* m);
+void DropEqualEdges(Bars* b);
+
 // The bars' range [*lo, *hi] of the n >= 2 draws sorted[0..n), by the rule
 // above; *lo == *hi only when every draw is the same.
 void BarRange(const double* sorted, int64_t n, double* lo, double* hi);
