@@ -24,7 +24,6 @@ the effective counts by numpy and its p-value by R's pchisq; each
 parameter's "ranks" of each chain against numpy's ranks, exactly.
 Exits 1 on the first disagreement.
 """
-import hashlib
 import json
 import math
 import os
@@ -34,6 +33,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_posterior import ask_r  # noqa: E402
 from check_stats import read_samples  # noqa: E402
 
 RELATIVE = 1e-6
@@ -44,22 +44,9 @@ def fail(message):
     sys.exit(1)
 
 
-def ask_r(script, quantities):
-    """{name: (mcse_mean, ess_mean, [acf 0..50])}, kept in the working
-    folder so that a broken JSON's check asks R no more."""
-    text = "".join("%s %d %s\n" % (name, chains, " ".join(repr(float(v)) for v in values))
-                   for name, chains, values in quantities)
-    kept = "kevidence-%s.txt" % hashlib.sha256(text.encode()).hexdigest()[:32]
-    if os.path.exists(kept):
-        answer = open(kept).read()
-    else:
-        done = subprocess.run(["Rscript", script], input=text, capture_output=True, text=True)
-        if done.returncode != 0:
-            fail("Rscript failed: " + done.stderr[-2000:])
-        answer = done.stdout
-        with open(kept + ".tmp", "w") as f:
-            f.write(answer)
-        os.replace(kept + ".tmp", kept)
+def ask_r_numbers(script, quantities):
+    """{name: (mcse_mean, ess_mean, [acf 0..50])}, by R."""
+    answer = ask_r(script, quantities, "kevidence")
     out = {}
     for line in answer.splitlines():
         f = [None if v == "NA" else float(v) for v in line.split()[1:]]
@@ -101,7 +88,7 @@ def single(path, sample, kmax, spec, script):
                    for k in share if share[k] > 0 and k != best and share[k] + share[best] < 1]
     quantities += [("k%d_j%d" % (k, j), 1, table[:, j - 1]) for k, table in values.items()
                    for j in range(1, 3 * k + 1)]
-    ref = ask_r(script, quantities)
+    ref = ask_r_numbers(script, quantities)
     for entry in numbers["k"]:
         k = entry["k"]
         near("k = %d: prior" % k, entry["prior"], prior[k])
@@ -132,7 +119,7 @@ def chains(path, kmax, script, samples):
     serieses = [read_samples(s, kmax)[1] for s in samples]
     quantities = [("c%dk%d" % (c, k), 1, (s == k).astype(float))
                   for c, s in enumerate(serieses) for k in range(1, shown + 1) if 0 < np.sum(s == k) < len(s)]
-    ref = ask_r(script, quantities)
+    ref = ask_r_numbers(script, quantities)
     effective = []
     for c, s in enumerate(serieses):
         ess = [ref[n][1] for n, _, _ in quantities if n.startswith("c%dk" % c) and ref[n][1] is not None]

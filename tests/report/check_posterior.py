@@ -35,24 +35,28 @@ def fail(message):
     sys.exit(1)
 
 
-def run_posterior(script, quantities):
-    """{name: {ess_bulk, ess_tail, mcse_mean, ess_mean, rhat}} by posterior.
-    R's answer for the same draws is kept in the working folder (a check's
-    own temporary folder), so that the checks of deliberately broken JSON
-    files beside a good one ask R once."""
+def ask_r(script, quantities, prefix):
+    """R's output for the lines "NAME CHAINS VALUES..." of `quantities`,
+    kept in the working folder (a check's own temporary folder) under
+    PREFIX-HASH.txt, so that the checks of deliberately broken JSON files
+    beside a good one ask R once for the same draws."""
     text = "".join("%s %d %s\n" % (name, chains, " ".join(repr(float(v)) for v in values))
                    for name, chains, values in quantities)
-    kept = "posterior-%s.txt" % hashlib.sha256(text.encode()).hexdigest()[:32]
+    kept = "%s-%s.txt" % (prefix, hashlib.sha256(text.encode()).hexdigest()[:32])
     if os.path.exists(kept):
-        answer = open(kept).read()
-    else:
-        done = subprocess.run(["Rscript", script], input=text, capture_output=True, text=True)
-        if done.returncode != 0:
-            fail("Rscript failed: " + done.stderr[-2000:])
-        answer = done.stdout
-        with open(kept + ".tmp", "w") as f:
-            f.write(answer)
-        os.replace(kept + ".tmp", kept)
+        return open(kept).read()
+    done = subprocess.run(["Rscript", script], input=text, capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("Rscript failed: " + done.stderr[-2000:])
+    with open(kept + ".tmp", "w") as f:
+        f.write(done.stdout)
+    os.replace(kept + ".tmp", kept)
+    return done.stdout
+
+
+def run_posterior(script, quantities):
+    """{name: {ess_bulk, ess_tail, mcse_mean, ess_mean, rhat}} by posterior."""
+    answer = ask_r(script, quantities, "posterior")
     keys = ("ess_bulk", "ess_tail", "mcse_mean", "ess_mean", "rhat")
     out = {}
     for line in answer.splitlines():
